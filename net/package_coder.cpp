@@ -4,7 +4,7 @@
 #include <string>
 
 #include "net/array_pool.h"
-#include "net/net_pool.h"
+#include "core/memory_pool.h"
 #include "net/protocol.h"
 #include "net/sproto_stream.h"
 #include "net/sproto_type.h"
@@ -14,7 +14,7 @@ namespace Corvane::Runtime {
 
 using Platform::Exception;
 using SprotoType::PackMsg;
-using Wirefold::Tcp::NetPool;
+using Corvane::Runtime::MemoryPool;
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace {
 template <class T>
 struct PoolGuard {
     std::shared_ptr<T> item;
-    ~PoolGuard() { NetPool::Release(std::move(item)); }
+    ~PoolGuard() { MemoryPool::Release(std::move(item)); }
 };
 
 }  // namespace
@@ -54,10 +54,10 @@ void PackageCoder::Pack(const PackMsg& message, Wirefold::Tcp::BlockBuffer2<std:
     int size = 0;
     try {
         int tag = Sproto::ProtocolBase::Protocol().GetTag(*message.Data);
-        PoolGuard<SprotoType::Package> header{NetPool::Acquire<SprotoType::Package>()};
+        PoolGuard<SprotoType::Package> header{MemoryPool::Acquire<SprotoType::Package>()};
         header.item->SetType(tag);
         if (message.Session > 0) header.item->SetSession(message.Session);
-        PoolGuard<Sproto::SprotoStream> stream{NetPool::Acquire<Sproto::SprotoStream>()};
+        PoolGuard<Sproto::SprotoStream> stream{MemoryPool::Acquire<Sproto::SprotoStream>()};
         stream.item->Seek(0, Sproto::SeekOrigin::Begin);
         int headerSize = header.item->encode(*stream.item);
         int messageSize = message.Data->encode(*stream.item);
@@ -99,7 +99,7 @@ PackMsg PackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveB
     int n = Unpack(receiveBuffer, _unpackBytes);
     if (n <= 0) return PackMsg{};
     int size = _sprotoUnPack.unpack(std::span<const std::uint8_t>(_unpackBytes), std::span<std::uint8_t>(_unpackBytes), n);
-    PoolGuard<SprotoType::Package> header{NetPool::Acquire<SprotoType::Package>()};
+    PoolGuard<SprotoType::Package> header{MemoryPool::Acquire<SprotoType::Package>()};
     int offset = header.item->init(_unpackBytes.data(), 0, size);
     auto tag = static_cast<std::int32_t>(static_cast<std::uint32_t>(header.item->HasType() ? header.item->type() : 0));
     std::int64_t session = header.item->HasSession() ? header.item->session() : 0;
@@ -112,7 +112,7 @@ PackMsg PackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveB
 }
 
 void PackageCoder::ReleaseMsg(PackMsg msg) {
-    if (msg.Data) NetPool::Release(std::move(msg.Data));
+    if (msg.Data) MemoryPool::Release(std::move(msg.Data));
 }
 
 PackMsg LuaPackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) {

@@ -18,7 +18,7 @@ std::shared_ptr<SprotoTypeBase> ProtocolFunctionDictionary::Gen(Factory f, const
     try {
         message->init(buffer, offset, length);
     } catch (...) {
-        Wirefold::Tcp::NetPool::Release(message);
+        Corvane::Runtime::MemoryPool::Release(message);
         throw;
     }
     return message;

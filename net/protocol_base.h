@@ -15,7 +15,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "net/net_pool.h"
+#include "core/memory_pool.h"
 #include "net/sproto_type_base.h"
 
 namespace Sproto {
@@ -55,7 +55,7 @@ private:
     };
     template <class T>
     static std::shared_ptr<SprotoTypeBase> Make() {
-        return Wirefold::Tcp::NetPool::Acquire<T>();
+        return Corvane::Runtime::MemoryPool::Acquire<T>();
     }
     static std::shared_ptr<SprotoTypeBase> Gen(Factory f, const std::uint8_t* buffer, int offset, int length);
 

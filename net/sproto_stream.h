@@ -1,7 +1,7 @@
 // Growable byte stream that sproto messages are encoded into. Poolable:
 // Clear() rewinds it and keeps its storage.
 //
-//   auto s = NetPool::Acquire<Sproto::SprotoStream>();
+//   auto s = MemoryPool::Acquire<Sproto::SprotoStream>();
 //   s->Seek(0, Sproto::SeekOrigin::Begin);  int n = msg.encode(*s);  // s->Buffer()[0 .. n)
 //
 // Not thread-safe.
@@ -11,14 +11,14 @@
 #include <cstring>
 #include <vector>
 
-#include "net/net_pool.h"
+#include "core/memory_pool.h"
 #include "platform/base/errors.h"
 
 namespace Sproto {
 
 enum class SeekOrigin { Begin, Current, End };
 
-class SprotoStream : public Wirefold::Tcp::PoolItem {
+class SprotoStream : public Corvane::Runtime::IMemory {
 public:
     SprotoStream() : m_buffer(128) {}
 

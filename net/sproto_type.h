@@ -5,7 +5,7 @@
 //   SprotoType::S2C_versionInfo::response rsp(bytes);   // decodes at once
 //
 // Each field has a getter, a setter that also marks it present, and Has<Field>().
-// Not thread-safe; poolable through NetPool.
+// Not thread-safe; poolable through MemoryPool.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "net/net_pool.h"
+#include "core/memory_pool.h"
 #include "net/sproto_stream.h"
 
 namespace Sproto {
@@ -66,7 +66,7 @@ private:
     int m_blockSize = 0;
 };
 
-class SprotoTypeBase : public Wirefold::Tcp::PoolItem {
+class SprotoTypeBase : public Corvane::Runtime::IMemory {
 public:
     explicit SprotoTypeBase(int maxFieldCount) : m_maxFieldCount(maxFieldCount) {}
     ~SprotoTypeBase() override = default;
