@@ -96,6 +96,7 @@ std::string FormatArg::ToText(std::string_view f) const {
             if (prec == -2) return m_kind == Kind::Signed ? std::to_string(m_int) : std::to_string(m_uint);
             if (letter == 'X' || letter == 'x') {
                 std::uint64_t bits = m_kind == Kind::Unsigned ? m_uint : static_cast<std::uint64_t>(m_int);
+                if (m_kind == Kind::Signed && m_bytes < 8) bits &= (std::uint64_t{1} << (8 * m_bytes)) - 1;
                 return Hex(bits, letter == 'X', prec);
             }
             if (letter == 'D' || letter == 'd') return (neg ? "-" : "") + Pad(std::to_string(mag), prec);

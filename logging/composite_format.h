@@ -28,7 +28,7 @@ public:
     template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, char> &&
                                             !std::is_same_v<T, bool>,
                                         int> = 0>
-    FormatArg(T v) : m_kind(Kind::Signed), m_int(static_cast<std::int64_t>(v)) {}
+    FormatArg(T v) : m_kind(Kind::Signed), m_int(static_cast<std::int64_t>(v)), m_bytes(sizeof(T)) {}
     template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>,
                                         int> = 0>
     FormatArg(T v) : m_kind(Kind::Unsigned), m_uint(static_cast<std::uint64_t>(v)) {}
@@ -48,6 +48,8 @@ private:
     std::uint64_t m_uint = 0;
     double m_double = 0;
     std::string m_text;
+    // Width of a signed integer, for the hexadecimal form of negative values.
+    std::size_t m_bytes = 8;
 };
 
 class CompositeFormat {
