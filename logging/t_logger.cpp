@@ -12,6 +12,12 @@ struct TLogger::FileState {
 
 namespace {
 
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 const char* const kTimeFormat = "yyyy-MM-dd HH:mm:ss fff";
 
 struct LineFormat {
@@ -87,7 +93,14 @@ void TLogger::Capture(FileState& state, const std::string& message, const std::s
         line.append(state.clock->Now().Format(kTimeFormat)).append("] ").append(message);
         if (type == LogType::Error || type == LogType::Warning || type == LogType::Exception)
             line.append(stackTrace).append("\n");
-        std::lock_guard<std::mutex> g(state.lock);
+        // The lock is held for one write call: spin briefly before sleeping,
+        // as a sleep and wake-up cost more than the write itself.
+        std::unique_lock<std::mutex> g(state.lock, std::try_to_lock);
+        for (int spin = 0; !g.owns_lock() && spin < 1000; ++spin) {
+            CpuRelax();
+            g.try_lock();
+        }
+        if (!g.owns_lock()) g.lock();
         if (state._logToFile) state._logToFile->Write(line);
     } catch (...) {
         // Logging never fails its caller.

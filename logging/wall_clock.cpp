@@ -11,23 +11,27 @@ public:
     LocalDateTime Now() const override {
         timespec ts{};
         ::clock_gettime(CLOCK_REALTIME, &ts);
-        std::tm tm{};
-        ::localtime_r(&ts.tv_sec, &tm);
-        return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                             tm.tm_min,         tm.tm_sec,     static_cast<int>(ts.tv_nsec / 1000000)};
+        // The local-time conversion takes a process-wide lock; lines come in
+        // bursts within one second, so each thread converts once per second.
+        thread_local time_t cachedSecond = -1;
+        thread_local std::tm cached{};
+        if (ts.tv_sec != cachedSecond) {
+            ::localtime_r(&ts.tv_sec, &cached);
+            cachedSecond = ts.tv_sec;
+        }
+        return LocalDateTime{cached.tm_year + 1900, cached.tm_mon + 1, cached.tm_mday, cached.tm_hour,
+                             cached.tm_min,         cached.tm_sec,     static_cast<int>(ts.tv_nsec / 1000000)};
     }
 };
 
-void Put(std::string& out, int value, int width) {
-    char buf[12];
-    int n = 0;
+// Writes value as exactly `width` decimal digits (the low ones when wider).
+char* Put(char* out, int value, int width) {
     unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-    do {
-        buf[n++] = static_cast<char>('0' + v % 10);
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + v % 10);
         v /= 10;
-    } while (v != 0);
-    for (int i = n; i < width; ++i) out += '0';
-    while (n > 0) out += buf[--n];
+    }
+    return out + width;
 }
 
 }  // namespace
@@ -46,18 +50,21 @@ LocalDateTime LocalDateTime::AddDays(int days) const {
 }
 
 std::string LocalDateTime::Format(std::string_view p) const {
-    std::string out;
-    out.reserve(p.size());
+    // Every field is as wide as its pattern, so the text is as long as the pattern.
+    std::string out(p.size(), '\0');
+    char* o = out.data();
     for (std::size_t i = 0; i < p.size();) {
-        auto at = [&](std::string_view tok) { return p.substr(i, tok.size()) == tok; };
-        if (at("yyyy")) Put(out, year, 4), i += 4;
-        else if (at("fff")) Put(out, millisecond, 3), i += 3;
-        else if (at("MM")) Put(out, month, 2), i += 2;
-        else if (at("dd")) Put(out, day, 2), i += 2;
-        else if (at("HH")) Put(out, hour, 2), i += 2;
-        else if (at("mm")) Put(out, minute, 2), i += 2;
-        else if (at("ss")) Put(out, second, 2), i += 2;
-        else out += p[i++];
+        const char c = p[i];
+        std::size_t n = 1;
+        while (n < 4 && i + n < p.size() && p[i + n] == c) ++n;
+        if (c == 'y' && n >= 4) o = Put(o, year, 4), i += 4;
+        else if (c == 'f' && n >= 3) o = Put(o, millisecond, 3), i += 3;
+        else if (c == 'M' && n >= 2) o = Put(o, month, 2), i += 2;
+        else if (c == 'd' && n >= 2) o = Put(o, day, 2), i += 2;
+        else if (c == 'H' && n >= 2) o = Put(o, hour, 2), i += 2;
+        else if (c == 'm' && n >= 2) o = Put(o, minute, 2), i += 2;
+        else if (c == 's' && n >= 2) o = Put(o, second, 2), i += 2;
+        else *o++ = c, ++i;
     }
     return out;
 }
