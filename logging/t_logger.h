@@ -7,7 +7,8 @@
 //   TLogger::LogWarning("low memory");  TLogger::LogInfo("{0} of {1}", 3, 5);
 //
 // Static operations are safe from any thread and do nothing while no logger is
-// registered. Only a malformed format reaches the caller (FormatException).
+// registered. Only a malformed format given to a registered logger reaches the
+// caller (FormatException).
 // The wall clock is injected so that tests stamp lines with a fixed time.
 #pragma once
 
@@ -88,9 +89,9 @@ private:
     static void Write(LogLevel level, std::string_view text);
     template <class... A>
     static void WriteFormat(LogLevel level, std::string_view format, const A&... args) {
-        // Formatting errors reach the caller, registered logger or not.
-        std::string text = CompositeFormat::Format(format, args...);
-        Write(level, text);
+        // Nothing at all without a logger; with one, a bad format reaches the caller.
+        if (!Instance()) return;
+        Write(level, CompositeFormat::Format(format, args...));
     }
     void Log(LogLevel level, std::string_view text);
     void ChangeOutputChannel(OutputType type) { _outputType = type; }

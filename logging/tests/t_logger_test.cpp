@@ -11,6 +11,7 @@
 
 #include "logging/log.h"
 #include "logging/tests/log_test_support.h"
+#include "platform/app/application.h"
 #include "platform/base/errors.h"
 
 using namespace Corvane::Runtime;
@@ -173,8 +174,8 @@ TEST_F(TLoggerTest, FormatFormsFillArgumentsAndThrowOnBadFormats) {
     EXPECT_THROW(TLogger::LogError("{0", 1), FormatException);
     logger->Release();
     logger.reset();
-    // A bad format throws even with no logger registered.
-    EXPECT_THROW(TLogger::LogInfo("}", 1), FormatException);
+    // Without a logger even a bad format does nothing.
+    EXPECT_NO_THROW(TLogger::LogInfo("}", 1));
 }
 
 TEST_F(TLoggerTest, NothingHappensBeforeRegistrationOrAfterRelease) {
@@ -253,6 +254,29 @@ TEST_F(TLoggerTest, NoFileWhenTheLogFolderCannotBeMade) {
     Console::Log("engine line");
     EXPECT_EQ(TakeConsole().size(), 2u);
     EXPECT_EQ(ReadFile(root / "Logs"), "not a folder");
+}
+
+// What the player does: point the persistent folder somewhere, then register a
+// default logger. The file lands in today's day folder under "Logs".
+TEST_F(TLoggerTest, DefaultLoggerWritesUnderThePersistentFolder) {
+    Corvane::Platform::ResetAllStatics();
+    Corvane::Platform::Application::SetPersistentDataPath((root / "content").string());
+    logger = std::make_shared<TLogger>();
+    logger->Active();
+    Console::LogWarning("hello");
+    const fs::path path = logger->CurrentLogPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.parent_path().parent_path(), root / "content" / "Logs");
+    const std::string day = path.parent_path().filename().string();
+    const std::string name = path.filename().string();
+    // Log_yyyy_MM_dd-HH_mm_ss.log inside the folder yyyy_MM_dd of the same date.
+    ASSERT_EQ(name.size(), std::string("Log_2024_01_01-00_00_00.log").size());
+    EXPECT_EQ(name.substr(0, 4), "Log_");
+    EXPECT_EQ(name.substr(4, 10), day);
+    EXPECT_EQ(name.substr(name.size() - 4), ".log");
+    const std::string file = ReadFile(path);
+    EXPECT_TRUE(file.starts_with("[System][Warning][")) << file;
+    EXPECT_TRUE(file.ends_with("] hello\n\n")) << file;
 }
 
 TEST(LogFacade, WritesNothing) {
