@@ -52,7 +52,8 @@ public:
     void Active() override {
         if (_instance) return;
         _instance = std::static_pointer_cast<T>(this->shared_from_this());
-        _instance->Init();
+        // Through the base, so that a T may keep its overrides protected.
+        static_cast<TSingleton*>(_instance.get())->Init();
     }
 
     void Release() override {
@@ -60,7 +61,7 @@ public:
         _isDisposed = true;
         std::shared_ptr<T> taken = std::move(_instance);
         _instance.reset();
-        if (taken) taken->OnRelease();
+        if (taken) static_cast<TSingleton*>(taken.get())->OnRelease();
     }
 
     bool IsDisposed() const final { return _isDisposed; }
