@@ -5,6 +5,8 @@
 #include "platform/console/console.h"
 #include "resources/asset.h"
 #include "resources/logger.h"
+#include "resources/path_manager.h"
+#include "resources/res_utility.h"
 #include "resources/resource_file_access.h"
 
 namespace Corvane::Runtime {
@@ -13,18 +15,26 @@ std::vector<std::shared_ptr<Bundle>> Bundle::Pool;
 
 namespace {
 const bool kReset = Platform::RegisterResetHook([] { Bundle::Pool.clear(); });
-// Bytes in front of the engine bundle data in every bundle file.
-constexpr std::size_t kOffsetBundle = 89;
+constexpr auto kOffsetBundle = static_cast<std::size_t>(ResUtility::offsetBundle);
 }  // namespace
 
 void Bundle::Load() {
     using Platform::Console;
-    const std::string relative = "Res/" + ResourceFileAccess::PlatformName() + "/" + path();
-    bool builtIn = false;
-    const std::string actual = ResourceFileAccess::GetActualPath(relative, builtIn);
-    assetBundle = Platform::AssetBundle::LoadFromFile(actual, kOffsetBundle);
+    const std::string relative = ResUtility::resPath + "/" + PathManager::PlatformName() + "/" + path();
+    std::string actual = relative;
     int state = 0;
-    if (!assetBundle) {
+    bool resolved = false;
+    try {
+        // A bundle name from the manifest that climbs out of the resource folder is refused here.
+        bool builtIn = false;
+        actual = PathManager::GetActualPath(relative, builtIn);
+        resolved = true;
+    } catch (const std::exception& e) {
+        Console::LogWarning(e.what());
+        state = 3;
+    }
+    if (resolved) assetBundle = Platform::AssetBundle::LoadFromFile(actual, kOffsetBundle);
+    if (resolved && !assetBundle) {
         try {
             ByteArray bytes = ResourceFileAccess::LoadByteFile(relative);
             if (!bytes) {
@@ -33,7 +43,7 @@ void Bundle::Load() {
                 if (bytes->size() < kOffsetBundle)
                     throw Platform::ArgumentException("The bundle file " + relative + " holds " +
                                                       std::to_string(bytes->size()) +
-                                                      " bytes, fewer than its 89-byte prefix.");
+                                                      " bytes, fewer than its " + std::to_string(kOffsetBundle) + "-byte prefix.");
                 std::vector<std::uint8_t> data(bytes->begin() + kOffsetBundle, bytes->end());
                 assetBundle = Platform::AssetBundle::LoadFromMemory(data);
                 if (assetBundle) Console::LogWarning("Bundle loadFromMemory success! path= " + actual);

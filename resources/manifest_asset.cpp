@@ -2,7 +2,9 @@
 
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
-#include "resources/resource_file_access.h"
+#include "resources/file_helper.h"
+#include "resources/path_manager.h"
+#include "resources/res_utility.h"
 
 namespace Corvane::Runtime {
 
@@ -22,9 +24,9 @@ const ManifestAsset::CreatorFn& ManifestAsset::Creator() { return s_creator; }
 void ManifestAsset::SetCreator(CreatorFn creator) { s_creator = creator ? std::move(creator) : DefaultCreator(); }
 
 void ManifestAsset::Load() {
-    const std::string relative = "Res/" + ResourceFileAccess::PlatformName() + "/" + path();
-    const std::string actual = ResourceFileAccess::GetActualPath(relative, isBuiltIn);
-    ByteArray bytes = isBuiltIn ? ResourceFileAccess::ReadAllBytesInApp(actual) : ResourceFileAccess::ReadAllBytes(actual);
+    const std::string relative = ResUtility::resPath + "/" + PathManager::PlatformName() + "/" + path();
+    const std::string actual = PathManager::GetActualPath(relative, isBuiltIn);
+    auto bytes = isBuiltIn ? FileHelper::ReadAllBytesInApp(actual) : FileHelper::ReadAllBytes(actual);
     if (!bytes) {
         Platform::Console::LogError("Manifest data is null");
         return;

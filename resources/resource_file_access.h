@@ -1,13 +1,12 @@
-// How the manifest and bundle layer finds and reads its files: the directory
-// search (download directory, asset packs, built-in directory), the built-in
-// reader, and the locked resolve-and-read of the asset utility.
+// The locked resolve-and-read of a resource file by relative path, which the
+// bundle layer's memory fallback uses. The asset utility of the loading layer
+// installs its own reader (Utility::Asset::LoadByteFile) with
+// SetByteFileLoader, so that all resource reads share its one lock; until
+// then a reader of the same behaviour with a lock of its own is used.
 //
-//   bool builtIn = false;
-//   std::string p = ResourceFileAccess::GetActualPath("Res/" + ResourceFileAccess::PlatformName() + "/manifest.bytes", builtIn);
+//   ByteArray b = ResourceFileAccess::LoadByteFile("Res/Android/ui.bundle");
 //
-// The asset utility of the loading layer installs its own reader with
-// SetByteFileLoader, so that every resource read shares its lock.
-// Any thread; the loader itself must be installed on the main thread before use.
+// Any thread; the loader is installed on the main thread before the first read.
 #pragma once
 
 #include <cstdint>
@@ -24,18 +23,9 @@ class ResourceFileAccess {
 public:
     using ByteFileLoader = std::function<ByteArray(const std::string& relativePath)>;
 
-    static std::string PlatformName();
-    // The winning copy of a relative path; isBuiltIn is true only for the built-in path.
-    static std::string GetActualPath(const std::string& file, bool& isBuiltIn);
-    static std::string GetDownloadDataPath(const std::string& file);
-    // A built-in file by its full built-in path; none when missing.
-    static ByteArray ReadAllBytesInApp(const std::string& filePath);
-    // A plain file; none when it does not exist.
-    static ByteArray ReadAllBytes(const std::string& fullPath);
-    // Resolves and reads a relative path under one lock; none when missing.
+    // The file's bytes, or none when it exists nowhere.
     static ByteArray LoadByteFile(const std::string& relativePath);
-
-    // Replaces the resolve-and-read (empty: the built-in one).
+    // Replaces the reader (empty: the built-in one).
     static void SetByteFileLoader(ByteFileLoader loader);
 };
 

@@ -5,7 +5,7 @@
 #include "platform/base/statics.h"
 #include "resources/asset.h"
 #include "resources/manifest_asset.h"
-#include "resources/resource_file_access.h"
+#include "resources/path_manager.h"
 
 namespace Corvane::Runtime {
 
@@ -42,7 +42,7 @@ void Versions::Clear() { Asset::ClearCache(); }
 void Versions::ClearDownload() {
     for (const char* name : {"Src", "Audio", "Res", "Dll"}) {
         try {
-            const std::filesystem::path dir = ResourceFileAccess::GetDownloadDataPath(name);
+            const std::filesystem::path dir = PathManager::GetDownloadDataPath(name);
             if (std::filesystem::is_directory(dir)) std::filesystem::remove_all(dir);
         } catch (...) {
             // One folder's failure does not stop the others.

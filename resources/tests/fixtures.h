@@ -13,8 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app/application.h"
-#include "resources/resource_file_access.h"
+#include "resources/path_manager.h"
 
 namespace Corvane::Runtime::Testing {
 
@@ -92,14 +91,14 @@ public:
                ("corvane_res_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         std::filesystem::create_directories(root / "download");
         std::filesystem::create_directories(root / "builtin");
-        Platform::Application::SetPersistentDataPath((root / "download").string());
-        Platform::Application::SetStreamingAssetsPath((root / "builtin").string());
+        PathManager::SetDownloadDataPath((root / "download").string());
+        PathManager::SetPlayerDataPath((root / "builtin").string());
     }
     ~ResourceTree() {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    static std::string ResFolder() { return "Res/" + ResourceFileAccess::PlatformName() + "/"; }
+    static std::string ResFolder() { return "Res/" + PathManager::PlatformName() + "/"; }
     // Writes a file under the download (or built-in) folder at a relative path.
     std::string Write(const std::string& relative, const Bytes& bytes, bool builtIn = false) const {
         auto p = root / (builtIn ? "builtin" : "download") / relative;
