@@ -1,0 +1,57 @@
+// One frame of the host's singleton rotation with five registry singletons,
+// with the heap allocations per frame counted alongside the time.
+// The counting allocator below pairs malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "host/game.h"
+#include "platform/base/statics.h"
+#include "platform/loop/frame_loop.h"
+
+namespace {
+std::atomic<long long> g_allocs{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace Corvane::Runtime;
+
+namespace {
+template <int N>
+class Service : public TSingleton<Service<N>>, public ISingletonUpdate {
+public:
+    long long ticks = 0;
+    void OnUpdate() override { benchmark::DoNotOptimize(++ticks); }
+};
+
+void BM_RotationFiveSingletons(benchmark::State& state) {
+    Corvane::Platform::ResetAllStatics();
+    auto host = Corvane::Platform::SceneObject::Create("Game")->AddComponent<Game>();
+    Game::AddSingleton<Service<1>>();
+    Game::AddSingleton<Service<2>>();
+    Game::AddSingleton<Service<3>>();
+    Game::AddSingleton<Service<4>>();
+    Game::AddSingleton<Service<5>>();
+    host->Update();  // warm the ring
+    long long before = g_allocs.load();
+    for (auto _ : state) host->Update();
+    long long allocs = g_allocs.load() - before;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    Corvane::Platform::ResetAllStatics();
+}
+BENCHMARK(BM_RotationFiveSingletons);
+}  // namespace
+
+BENCHMARK_MAIN();

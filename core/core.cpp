@@ -1,0 +1,2 @@
+// Framework core library.
+#include "core/singleton.h"

@@ -1,0 +1,172 @@
+#include "host/game.h"
+
+#include "platform/app/application.h"
+#include "platform/base/errors.h"
+#include "platform/base/type_registry.h"
+#include "platform/console/console.h"
+
+namespace Corvane::Runtime {
+
+using namespace Corvane::Platform;
+
+namespace {
+
+// Queue of registered objects with one hook; a ring that only grows, so a
+// rotation allocates nothing.
+template <class Hook>
+class Rotation {
+public:
+    struct Slot {
+        std::shared_ptr<ISingleton> obj;
+        Hook* hook = nullptr;
+    };
+
+    std::size_t Size() const { return m_count; }
+
+    void Push(Slot s) {
+        if (m_count == m_ring.size()) Grow();
+        m_ring[(m_head + m_count) % m_ring.size()] = std::move(s);
+        ++m_count;
+    }
+    Slot Pop() {
+        Slot s = std::move(m_ring[m_head]);
+        m_head = (m_head + 1) % m_ring.size();
+        --m_count;
+        return s;
+    }
+    std::vector<std::shared_ptr<ISingleton>> Snapshot() const {
+        std::vector<std::shared_ptr<ISingleton>> out;
+        for (std::size_t i = 0; i < m_count; ++i) out.push_back(m_ring[(m_head + i) % m_ring.size()].obj);
+        return out;
+    }
+    void Clear() {
+        m_ring.clear();
+        m_head = m_count = 0;
+    }
+
+    template <class Call>
+    void Run(Call call) {
+        const std::size_t n = m_count;  // objects queued during the rotation wait for the next one
+        for (std::size_t i = 0; i < n && m_count > 0; ++i) {
+            Slot s = Pop();
+            if (s.obj->IsDisposed() || !s.hook) continue;
+            Hook* hook = s.hook;
+            Push(std::move(s));
+            try {
+                call(hook);
+            } catch (const std::exception& e) {
+                Console::LogException(e);
+            } catch (...) {
+                Console::Write(LogType::Exception, "Exception: unknown exception");
+            }
+        }
+    }
+
+private:
+    void Grow() {
+        std::vector<Slot> next(m_ring.empty() ? 8 : m_ring.size() * 2);
+        for (std::size_t i = 0; i < m_count; ++i) next[i] = std::move(m_ring[(m_head + i) % m_ring.size()]);
+        m_ring = std::move(next);
+        m_head = 0;
+    }
+    std::vector<Slot> m_ring;
+    std::size_t m_head = 0, m_count = 0;
+};
+
+struct Registry {
+    OrderedDict<std::type_index, std::shared_ptr<ISingleton>> singletonTypes;
+    std::vector<std::shared_ptr<ISingleton>> singletons;
+    Rotation<ISingletonUpdate> updaters;
+    Rotation<ISingletonFixedUpdate> fixedUpdaters;
+    Rotation<ISingletonLateUpdate> lateUpdaters;
+};
+
+Registry& R() {
+    static Registry r;
+    return r;
+}
+
+const bool kReset = RegisterResetHook([] { R() = Registry{}; });
+
+}  // namespace
+
+CORVANE_REGISTER_TYPE(Game, "Corvane.Runtime.Game", Component)
+
+void Game::AddSingleton(const std::shared_ptr<ISingleton>& singleton) {
+    if (!singleton) throw ArgumentNullException("Value cannot be null.", "singleton");
+    auto& r = R();
+    const std::type_info& exact = typeid(*singleton);
+    std::type_index type(exact);
+    if (r.singletonTypes.ContainsKey(type)) throw Exception("already exist singleton: " + ShortTypeName(exact));
+    r.singletonTypes.Add(type, singleton);
+    r.singletons.push_back(singleton);
+    singleton->Active();
+    if (auto* u = dynamic_cast<ISingletonUpdate*>(singleton.get())) r.updaters.Push({singleton, u});
+    if (auto* f = dynamic_cast<ISingletonFixedUpdate*>(singleton.get())) r.fixedUpdaters.Push({singleton, f});
+    if (auto* l = dynamic_cast<ISingletonLateUpdate*>(singleton.get())) r.lateUpdaters.Push({singleton, l});
+}
+
+void Game::SetMainCamera() {
+    auto cam = Camera::Main();
+    if (!cam) return;
+    cam->SetBackgroundColor(Color{1, 1, 1, 1});
+    cam->SetEnabled(false);
+    cam->SetCullingMask(0);
+    cam->SetRenderPostProcessing(false);
+    Console::Log("Game.SetMainCamera");
+}
+
+void Game::ReStart() {}
+
+void Game::SetNeedUpdateHomeIndicator() { (void)Application::IsMobilePlatform(); }
+
+void Game::DisableGlobalVolume() {
+    auto volumes = SceneObject::FindObjectsOfType<Volume>(true);
+    if (!volumes.empty()) volumes.front()->SetEnabled(false);
+}
+
+void Game::InitAdSdk() {}
+
+std::size_t Game::SingletonCount() { return R().singletons.size(); }
+std::size_t Game::RegisteredTypeCount() { return R().singletonTypes.Count(); }
+bool Game::HasSingletonType(const std::type_info& t) { return R().singletonTypes.ContainsKey(std::type_index(t)); }
+std::vector<std::shared_ptr<ISingleton>> Game::Singletons() { return R().singletons; }
+std::vector<std::shared_ptr<ISingleton>> Game::Updaters() { return R().updaters.Snapshot(); }
+std::vector<std::shared_ptr<ISingleton>> Game::FixedUpdaters() { return R().fixedUpdaters.Snapshot(); }
+std::vector<std::shared_ptr<ISingleton>> Game::LateUpdaters() { return R().lateUpdaters.Snapshot(); }
+
+void Game::Awake() {
+    Screen::SetSleepTimeout(Screen::NeverSleep);
+}
+
+Routine Game::Start() {
+    SetMainCamera();
+    TextInputPlugin::Init();
+    co_return;
+}
+
+void Game::Update() {
+    R().updaters.Run([](ISingletonUpdate* h) { h->OnUpdate(); });
+}
+
+void Game::FixedUpdate() {
+    R().fixedUpdaters.Run([](ISingletonFixedUpdate* h) { h->OnFixedUpdate(); });
+}
+
+void Game::LateUpdate() {
+    R().lateUpdaters.Run([](ISingletonLateUpdate* h) { h->OnLateUpdate(); });
+}
+
+void Game::OnApplicationQuit() { R().singletonTypes.Clear(); }
+
+void Game::OnDestroy() {
+    auto& r = R();
+    while (!r.singletons.empty()) {
+        auto top = std::move(r.singletons.back());
+        r.singletons.pop_back();
+        top->Release();
+    }
+    r.singletonTypes.Clear();
+}
+
+}  // namespace Corvane::Runtime

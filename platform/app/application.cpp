@@ -1,0 +1,69 @@
+#include "platform/app/application.h"
+
+#include "platform/base/statics.h"
+#include "platform/loop/frame_loop.h"
+
+namespace Corvane::Platform {
+namespace {
+struct AppState {
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    bool development = false;
+    std::string version = "1.0.0";
+    std::string persistent = "persistent";
+    std::string streaming = "streaming";
+    std::string data = "data";
+    NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
+    int sleepTimeout = Screen::SystemSetting;
+    int width = 1920, height = 1080;
+    int textInputInits = 0;
+};
+AppState& A() {
+    static AppState a;
+    return a;
+}
+const bool kReset = RegisterResetHook([] { A() = AppState{}; });
+}  // namespace
+
+RuntimePlatform Application::Platform() { return A().platform; }
+void Application::SetPlatform(RuntimePlatform p) { A().platform = p; }
+bool Application::IsMobilePlatform() {
+    return A().platform == RuntimePlatform::Android || A().platform == RuntimePlatform::IPhonePlayer;
+}
+bool Application::IsDevelopmentBuild() { return A().development; }
+void Application::SetDevelopmentBuild(bool on) { A().development = on; }
+const std::string& Application::Version() { return A().version; }
+void Application::SetVersion(std::string v) { A().version = std::move(v); }
+const std::string& Application::PersistentDataPath() { return A().persistent; }
+void Application::SetPersistentDataPath(std::string p) { A().persistent = std::move(p); }
+const std::string& Application::StreamingAssetsPath() { return A().streaming; }
+void Application::SetStreamingAssetsPath(std::string p) { A().streaming = std::move(p); }
+const std::string& Application::DataPath() { return A().data; }
+void Application::SetDataPath(std::string p) { A().data = std::move(p); }
+NetworkReachability Application::InternetReachability() { return A().reach; }
+void Application::SetInternetReachability(NetworkReachability r) { A().reach = r; }
+void Application::Quit() { FrameLoop::RequestQuit(); }
+
+int Screen::SleepTimeout() { return A().sleepTimeout; }
+void Screen::SetSleepTimeout(int t) { A().sleepTimeout = t; }
+int Screen::Width() { return A().width; }
+int Screen::Height() { return A().height; }
+void Screen::SetSize(int width, int height) {
+    A().width = width;
+    A().height = height;
+}
+float Screen::Dpi() { return 160.0f; }
+
+Ref<Camera> Camera::Main() {
+    for (auto& c : World::ComponentsInOrder()) {
+        if (c->IsDestroyed()) continue;
+        auto cam = std::dynamic_pointer_cast<Camera>(c);
+        if (!cam || !cam->IsActiveAndEnabled()) continue;
+        if (auto o = cam->GetSceneObject().Get(); o && o->CompareTag("MainCamera")) return Ref<Camera>(cam);
+    }
+    return {};
+}
+
+void TextInputPlugin::Init() { ++A().textInputInits; }
+int TextInputPlugin::InitCount() { return A().textInputInits; }
+
+}  // namespace Corvane::Platform

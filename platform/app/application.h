@@ -1,0 +1,108 @@
+// Application, device and screen facts, and the engine components the host
+// prepares (camera, post-processing volume) plus the mobile text-input plug-in.
+// Values are settable so that the player and tests can describe a device.
+//
+//   if (Application::IsMobilePlatform()) ...;  Screen::SetSleepTimeout(Screen::NeverSleep);
+//   if (auto cam = Camera::Main()) cam->SetBackgroundColor(Color::White());
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/math_types.h"
+#include "platform/scene/scene_object.h"
+
+namespace Corvane::Platform {
+
+enum class RuntimePlatform {
+    LinuxPlayer,
+    WindowsPlayer,
+    OSXPlayer,
+    Android,
+    IPhonePlayer,
+    WebGLPlayer,
+    WindowsEditor,
+    OSXEditor,
+    LinuxEditor,
+};
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+class Application {
+public:
+    static RuntimePlatform Platform();
+    static void SetPlatform(RuntimePlatform p);
+    static bool IsMobilePlatform();
+    static bool IsEditor() { return false; }
+    static bool IsDevelopmentBuild();
+    static void SetDevelopmentBuild(bool on);
+    static const std::string& Version();
+    static void SetVersion(std::string v);
+    static const std::string& PersistentDataPath();
+    static void SetPersistentDataPath(std::string p);
+    // The read-only folder shipped with the application.
+    static const std::string& StreamingAssetsPath();
+    static void SetStreamingAssetsPath(std::string p);
+    static const std::string& DataPath();
+    static void SetDataPath(std::string p);
+    static NetworkReachability InternetReachability();
+    static void SetInternetReachability(NetworkReachability r);
+    // Asks the frame loop to stop after the current frame.
+    static void Quit();
+};
+
+class Screen {
+public:
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+    static int SleepTimeout();
+    static void SetSleepTimeout(int t);
+    static int Width();
+    static int Height();
+    static void SetSize(int width, int height);
+    static float Dpi();
+};
+
+class Camera : public Component {
+public:
+    // The first enabled camera tagged "MainCamera", or none.
+    static Ref<Camera> Main();
+
+    Color BackgroundColor() const { return m_background; }
+    void SetBackgroundColor(Color c) { m_background = c; }
+    int CullingMask() const { return m_cullingMask; }
+    void SetCullingMask(int mask) { m_cullingMask = mask; }
+    // The render pipeline's per-camera post-processing switch.
+    bool RenderPostProcessing() const { return m_postProcessing; }
+    void SetRenderPostProcessing(bool on) { m_postProcessing = on; }
+    bool WantsFrameCalls() const override { return false; }
+
+private:
+    Color m_background{0.19f, 0.30f, 0.47f, 0.0f};
+    int m_cullingMask = -1;
+    bool m_postProcessing = true;
+};
+
+// A post-processing volume; the render layer reads its profile.
+class Volume : public Component {
+public:
+    bool IsGlobal() const { return m_global; }
+    void SetIsGlobal(bool g) { m_global = g; }
+    float Weight() const { return m_weight; }
+    void SetWeight(float w) { m_weight = w; }
+    bool WantsFrameCalls() const override { return false; }
+
+private:
+    bool m_global = true;
+    float m_weight = 1.0f;
+};
+
+// The native keyboard plug-in of mobile builds; here it only counts its set-ups.
+class TextInputPlugin {
+public:
+    static void Init();
+    static int InitCount();
+};
+
+}  // namespace Corvane::Platform

@@ -1,0 +1,468 @@
+#include "platform/scene/scene_object.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+#include "platform/base/statics.h"
+#include "platform/console/console.h"
+
+namespace Corvane::Platform {
+namespace {
+
+struct WorldState {
+    std::vector<std::shared_ptr<SceneObject>> objects;
+    std::vector<std::shared_ptr<Component>> components;
+    std::vector<std::shared_ptr<SceneObject>> destroyObjects;
+    std::vector<std::shared_ptr<Component>> destroyComponents;
+    std::vector<std::shared_ptr<Component>> scratch;
+    int activeScene = 0;
+    bool dirty = false;
+};
+
+WorldState& W() {
+    static WorldState w;
+    return w;
+}
+
+std::atomic<std::int64_t> s_nextId{1};
+
+const bool kReset = RegisterResetHook([] {
+    World::Internal::DestroyAll();
+    auto& w = W();
+    w.destroyObjects.clear();
+    w.destroyComponents.clear();
+    w.activeScene = 0;
+});
+
+// Engine callbacks report their exceptions on the console and go on.
+template <class F>
+void Guard(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Console::LogException(e);
+    } catch (...) {
+        Console::Write(LogType::Exception, "Exception: unknown exception");
+    }
+}
+
+void ForSelfAndDescendants(SceneObject* obj, const std::function<void(SceneObject*)>& f) {
+    f(obj);
+    auto t = obj->GetTransform().Get();
+    if (!t) return;
+    auto children = t->Children();  // a callback may reparent
+    for (auto& c : children)
+        if (auto ct = c.Get())
+            if (auto o = ct->GetSceneObject().Get()) ForSelfAndDescendants(o, f);
+}
+
+}  // namespace
+
+EngineObject::EngineObject() : m_id(s_nextId.fetch_add(1)) {}
+
+// ---- Component ----
+
+Ref<Transform> Component::GetTransform() const {
+    if (auto o = m_object.Get()) return o->GetTransform();
+    return {};
+}
+
+const std::string& Component::Name() const {
+    static const std::string kEmpty;
+    if (auto o = m_object.Get()) return o->Name();
+    return kEmpty;
+}
+
+void Component::SetName(std::string name) {
+    if (auto o = m_object.Get()) o->SetName(std::move(name));
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    auto o = m_object.Get();
+    if (!o || IsDestroyed() || !o->ActiveInHierarchy()) return;
+    if (enabled) {
+        if (!m_awoken) {
+            m_awoken = true;
+            Guard([&] { Awake(); });
+        }
+        m_enabledCalled = true;
+        Guard([&] { OnEnable(); });
+    } else if (m_enabledCalled) {
+        m_enabledCalled = false;
+        Guard([&] { OnDisable(); });
+    }
+}
+
+bool Component::IsActiveAndEnabled() const {
+    if (IsDestroyed() || !m_enabled) return false;
+    auto o = m_object.Get();
+    return o && o->ActiveInHierarchy();
+}
+
+RoutineId Component::StartRoutine(Routine r) {
+    if (IsDestroyed()) throw InvalidOperationException("Routine cannot be started on a destroyed component.");
+    return Routines::Start(std::move(r), SharedComponent());
+}
+
+// ---- Transform ----
+
+void Transform::SetParent(const Ref<Transform>& parent) {
+    Transform* p = parent.Get();
+    if (p == this) throw ArgumentException("A transform cannot be its own parent.", "parent");
+    for (Transform* up = p; up; up = up->m_parent.Get())
+        if (up == this) throw ArgumentException("A transform cannot be parented under its own child.", "parent");
+    auto self = SharedAs<Transform>();
+    auto obj = GetSceneObject().Get();
+    bool wasActive = obj && obj->ActiveInHierarchy();
+    if (auto old = m_parent.Get()) {
+        std::erase_if(old->m_children, [this](const Ref<Transform>& c) { return c.Get() == this || !c; });
+    }
+    m_parent = parent;
+    if (p) {
+        p->m_children.push_back(Ref<Transform>(self));
+        if (obj)
+            if (auto po = p->GetSceneObject().Get()) {
+                int scene = po->m_scene;
+                ForSelfAndDescendants(obj, [scene](SceneObject* o) { o->m_scene = scene; });
+            }
+    }
+    if (obj) obj->ApplyActiveChange(wasActive);
+}
+
+int Transform::ChildCount() const {
+    int n = 0;
+    for (auto& c : m_children)
+        if (c) ++n;
+    return n;
+}
+
+Ref<Transform> Transform::GetChild(int index) const {
+    int n = 0;
+    for (auto& c : m_children) {
+        if (!c) continue;
+        if (n++ == index) return c;
+    }
+    throw ArgumentOutOfRangeException("Transform child out of bounds", "index");
+}
+
+Ref<Transform> Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        Ref<Transform> next;
+        for (auto& c : cur->m_children)
+            if (c && c->Name() == name) {
+                next = c;
+                break;
+            }
+        if (!next) return {};
+        if (path.empty()) return next;
+        cur = next.Get();
+    }
+    return {};
+}
+
+int Transform::GetSiblingIndex() const {
+    auto p = m_parent.Get();
+    if (!p) {
+        int i = 0;
+        auto obj = GetSceneObject().Get();
+        for (auto& o : World::Objects()) {
+            if (o->IsDestroyed() || o->GetTransform()->Parent()) continue;
+            if (o.get() == obj) return i;
+            ++i;
+        }
+        return 0;
+    }
+    int i = 0;
+    for (auto& c : p->m_children) {
+        if (!c) continue;
+        if (c.Get() == this) return i;
+        ++i;
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto p = m_parent.Get();
+    if (!p) return;
+    std::erase_if(p->m_children, [this](const Ref<Transform>& c) { return c.Get() == this || !c; });
+    index = std::clamp(index, 0, static_cast<int>(p->m_children.size()));
+    p->m_children.insert(p->m_children.begin() + index, Ref<Transform>(SharedAs<Transform>()));
+}
+
+void Transform::SetAsLastSibling() {
+    if (auto p = m_parent.Get()) SetSiblingIndex(static_cast<int>(p->m_children.size()));
+}
+
+bool Transform::IsChildOf(const Ref<Transform>& parent) const {
+    const Transform* target = parent.Get();
+    if (!target) return false;
+    for (const Transform* t = this; t; t = t->m_parent.Get())
+        if (t == target) return true;
+    return false;
+}
+
+Ref<Transform> Transform::Root() const {
+    const Transform* t = this;
+    while (auto p = t->m_parent.Get()) t = p;
+    return Ref<Transform>(const_cast<Transform*>(t)->SharedAs<Transform>());
+}
+
+// ---- SceneObject ----
+
+Ref<SceneObject> SceneObject::Create(std::string name) {
+    auto obj = std::make_shared<SceneObject>();
+    obj->EngineObject::SetName(std::move(name));
+    obj->m_scene = World::ActiveSceneHandle();
+    World::Register(obj);
+    auto t = std::make_shared<Transform>();
+    obj->m_transform = Ref<Transform>(t);
+    obj->Attach(t);
+    return Ref<SceneObject>(obj);
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+    if (IsDestroyed() || !m_active) return false;
+    auto t = m_transform.Get();
+    if (!t) return true;
+    auto p = t->Parent().Get();
+    if (!p) return true;
+    auto po = p->GetSceneObject().Get();
+    return po && po->ActiveInHierarchy();
+}
+
+void SceneObject::SetActive(bool active) {
+    if (m_active == active) return;
+    bool was = ActiveInHierarchy();
+    m_active = active;
+    ApplyActiveChange(was);
+}
+
+void SceneObject::ApplyActiveChange(bool wasActive) {
+    bool now = ActiveInHierarchy();
+    if (now == wasActive) return;
+    ForSelfAndDescendants(this, [now](SceneObject* o) {
+        if (!o->m_active && o != nullptr && now) return;  // stays inactive by itself
+        auto comps = o->m_components;
+        for (auto& c : comps) {
+            if (c->IsDestroyed()) continue;
+            if (now && o->ActiveInHierarchy()) {
+                if (!c->m_awoken) {
+                    c->m_awoken = true;
+                    Guard([&] { c->Awake(); });
+                }
+                if (c->m_enabled && !c->m_enabledCalled) {
+                    c->m_enabledCalled = true;
+                    Guard([&] { c->OnEnable(); });
+                }
+            } else if (!now && c->m_enabledCalled) {
+                c->m_enabledCalled = false;
+                Guard([&] { c->OnDisable(); });
+            }
+        }
+    });
+}
+
+void SceneObject::Attach(const std::shared_ptr<Component>& c) {
+    if (!c) throw ArgumentNullException("Value cannot be null.", "component");
+    if (IsDestroyed()) throw InvalidOperationException("Cannot add a component to a destroyed object.");
+    if (c->m_object) throw InvalidOperationException("The component already belongs to an object.");
+    c->m_object = Ref<SceneObject>(Shared());
+    m_components.push_back(c);
+    World::RegisterComponent(c);
+    if (ActiveInHierarchy()) {
+        c->m_awoken = true;
+        Guard([&] { c->Awake(); });
+        if (!c->IsDestroyed() && c->m_enabled && ActiveInHierarchy()) {
+            c->m_enabledCalled = true;
+            Guard([&] { c->OnEnable(); });
+        }
+    }
+}
+
+Ref<SceneObject> SceneObject::Find(std::string_view name) {
+    for (auto& o : World::Objects())
+        if (!o->IsDestroyed() && o->Name() == name && o->ActiveInHierarchy()) return Ref<SceneObject>(o);
+    return {};
+}
+
+void SceneObject::Destroy(const Ref<SceneObject>& obj) {
+    if (auto o = obj.Lock()) World::QueueDestroy(o);
+}
+void SceneObject::Destroy(const Ref<Component>& comp) {
+    auto c = comp.Lock();
+    if (!c) return;
+    if (std::dynamic_pointer_cast<Transform>(c)) {
+        Console::LogError("Destroying the transform component is not permitted; destroy the object instead.");
+        return;
+    }
+    World::QueueDestroy(c);
+}
+void SceneObject::DestroyImmediate(const Ref<SceneObject>& obj) {
+    if (auto o = obj.Lock()) World::DestroyObjectNow(o);
+}
+void SceneObject::DestroyImmediate(const Ref<Component>& comp) {
+    auto c = comp.Lock();
+    if (!c) return;
+    if (std::dynamic_pointer_cast<Transform>(c)) {
+        Console::LogError("Destroying the transform component is not permitted; destroy the object instead.");
+        return;
+    }
+    World::DestroyComponentNow(c);
+}
+
+void SceneObject::DontDestroyOnLoad(const Ref<SceneObject>& obj) {
+    auto o = obj.Get();
+    if (!o) return;
+    if (o->GetTransform()->Parent()) {
+        Console::LogWarning("DontDestroyOnLoad only works for root objects.");
+        return;
+    }
+    ForSelfAndDescendants(o, [](SceneObject* x) { x->m_scene = kPersistentScene; });
+}
+
+// ---- World ----
+
+const std::vector<std::shared_ptr<SceneObject>>& World::Objects() {
+    Compact();
+    return W().objects;
+}
+const std::vector<std::shared_ptr<Component>>& World::ComponentsInOrder() {
+    Compact();
+    return W().components;
+}
+std::size_t World::ObjectCount() { return Objects().size(); }
+
+void World::Register(const std::shared_ptr<SceneObject>& obj) { W().objects.push_back(obj); }
+void World::RegisterComponent(const std::shared_ptr<Component>& c) { W().components.push_back(c); }
+int World::ActiveSceneHandle() { return W().activeScene; }
+void World::Internal::SetActiveSceneHandle(int handle) { W().activeScene = handle; }
+
+void World::QueueDestroy(const std::shared_ptr<SceneObject>& obj) {
+    if (obj->IsDestroyed() || obj->m_pendingDestroy) return;
+    obj->m_pendingDestroy = true;
+    W().destroyObjects.push_back(obj);
+}
+void World::QueueDestroy(const std::shared_ptr<Component>& c) {
+    if (c->IsDestroyed() || c->m_pendingDestroy) return;
+    c->m_pendingDestroy = true;
+    W().destroyComponents.push_back(c);
+}
+
+void World::DestroyComponentNow(const std::shared_ptr<Component>& c) {
+    if (c->IsDestroyed()) return;
+    if (c->m_enabledCalled) {
+        c->m_enabledCalled = false;
+        Guard([&] { c->OnDisable(); });
+    }
+    if (c->m_awoken) Guard([&] { c->OnDestroy(); });
+    c->MarkDestroyed();
+    Routines::StopAll(c.get());
+    if (auto o = c->m_object.Get()) std::erase_if(o->m_components, [&](auto& x) { return x == c; });
+    W().dirty = true;
+}
+
+void World::DestroyObjectNow(const std::shared_ptr<SceneObject>& obj) {
+    if (obj->IsDestroyed()) return;
+    auto t = obj->m_transform.Get();
+    if (t) {
+        auto children = t->m_children;
+        for (auto& ch : children)
+            if (auto ct = ch.Get())
+                if (auto co = ct->GetSceneObject().Lock()) DestroyObjectNow(co);
+    }
+    auto comps = obj->m_components;
+    // The transform goes last, so that OnDestroy of the others can still read it.
+    for (auto& c : comps)
+        if (c.get() != t) DestroyComponentNow(c);
+    if (t) {
+        if (auto p = t->m_parent.Get())
+            std::erase_if(p->m_children, [t](const Ref<Transform>& c) { return c.Get() == t || !c; });
+        auto tc = std::static_pointer_cast<Component>(t->SharedAs<Transform>());
+        DestroyComponentNow(tc);
+    }
+    obj->MarkDestroyed();
+    W().dirty = true;
+}
+
+void World::Compact() {
+    auto& w = W();
+    if (!w.dirty) return;
+    w.dirty = false;
+    std::erase_if(w.objects, [](auto& o) { return o->IsDestroyed(); });
+    std::erase_if(w.components, [](auto& c) { return c->IsDestroyed(); });
+}
+
+void World::Internal::StartPending() {
+    auto& w = W();
+    Compact();
+    w.scratch.assign(w.components.begin(), w.components.end());
+    for (auto& c : w.scratch) {
+        if (c->m_started || c->IsDestroyed() || !c->m_awoken || !c->IsActiveAndEnabled()) continue;
+        c->m_started = true;
+        Guard([&] {
+            Routine r = c->Start();
+            if (r.Valid()) Routines::Start(std::move(r), c);
+        });
+    }
+    w.scratch.clear();
+}
+
+void World::Internal::RunPhase(Phase phase) {
+    auto& w = W();
+    Compact();
+    // Reused scratch list: callbacks may add or destroy components meanwhile.
+    w.scratch.assign(w.components.begin(), w.components.end());
+    for (auto& c : w.scratch) {
+        if (c->IsDestroyed() || !c->WantsFrameCalls()) continue;
+        if (phase != Phase::ApplicationQuit && !c->m_started) continue;
+        if (!c->IsActiveAndEnabled()) continue;
+        Component* raw = c.get();
+        switch (phase) {
+            case Phase::FixedUpdate: Guard([raw] { raw->FixedUpdate(); }); break;
+            case Phase::Update: Guard([raw] { raw->Update(); }); break;
+            case Phase::LateUpdate: Guard([raw] { raw->LateUpdate(); }); break;
+            case Phase::ApplicationQuit: Guard([raw] { raw->OnApplicationQuit(); }); break;
+        }
+    }
+    w.scratch.clear();
+}
+
+void World::Internal::DestroyPending() {
+    auto& w = W();
+    // Destroying may queue more (a destroy callback destroying another object).
+    while (!w.destroyComponents.empty() || !w.destroyObjects.empty()) {
+        auto comps = std::move(w.destroyComponents);
+        w.destroyComponents.clear();
+        for (auto& c : comps) DestroyComponentNow(c);
+        auto objs = std::move(w.destroyObjects);
+        w.destroyObjects.clear();
+        for (auto& o : objs) DestroyObjectNow(o);
+    }
+}
+
+void World::Internal::DestroyScene(int sceneHandle) {
+    auto objs = W().objects;
+    for (auto& o : objs) {
+        if (o->IsDestroyed()) continue;
+        if (sceneHandle != kAll && o->m_scene != sceneHandle) continue;
+        if (o->m_transform && o->m_transform->Parent()) continue;  // goes with its root
+        DestroyObjectNow(o);
+    }
+    Compact();
+}
+
+void World::Internal::DestroyAll() {
+    auto& w = W();
+    DestroyScene(kAll);
+    w.objects.clear();
+    w.components.clear();
+}
+
+}  // namespace Corvane::Platform

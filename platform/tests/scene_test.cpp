@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/statics.h"
+#include "platform/console/console.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/frame_loop.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/scene_object.h"
+
+using namespace Corvane::Platform;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Recorder : public Component {
+public:
+    std::string tag = "r";
+    void Awake() override { g_log.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_log.push_back(tag + ".OnEnable"); }
+    Routine Start() override {
+        g_log.push_back(tag + ".Start");
+        return {};
+    }
+    void Update() override { g_log.push_back(tag + ".Update"); }
+    void FixedUpdate() override { g_log.push_back(tag + ".FixedUpdate"); }
+    void LateUpdate() override { g_log.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_log.push_back(tag + ".OnDestroy"); }
+    void OnApplicationQuit() override { g_log.push_back(tag + ".OnApplicationQuit"); }
+};
+
+class Thrower : public Component {
+public:
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllStatics();
+        g_log.clear();
+        Console::AddThreadedListener([this](const std::string& m, const std::string&, LogType t) {
+            lines.push_back(std::string(LogTypeName(t)) + ":" + m);
+        });
+    }
+    void TearDown() override { ResetAllStatics(); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST_F(SceneTest, CallbacksRunInFrameOrder) {
+    Clock::SetFixedDeltaTime(0.02f);
+    auto go = SceneObject::Create("A");
+    go->AddComponent<Recorder>();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    g_log.clear();
+    FrameLoop::Step(0.05f);  // two fixed steps fit in 0.05 s
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.FixedUpdate", "r.Update",
+                                               "r.LateUpdate"}));
+    g_log.clear();
+    FrameLoop::Step(0.03f);  // 0.01 carried over + 0.03: two more
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.FixedUpdate", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(Clock::FrameCount(), 2);
+    EXPECT_FLOAT_EQ(static_cast<float>(Clock::Time()), 0.08f);
+}
+
+TEST_F(SceneTest, DeferredDestructionHappensAtFrameEndAndHandlesDie) {
+    auto parent = SceneObject::Create("P");
+    auto child = SceneObject::Create("C");
+    child->GetTransform()->SetParent(parent->GetTransform());
+    auto rec = child->AddComponent<Recorder>();
+    FrameLoop::Step(0.016f);
+    g_log.clear();
+
+    SceneObject::Destroy(parent);
+    EXPECT_TRUE(parent);  // still alive until the frame ends
+    FrameLoop::Step(0.016f);
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(rec);
+    EXPECT_THROW(rec->Name(), NullReferenceException);
+    // The child's component was still updated in the frame of the destroy call.
+    // (0.032 s accumulated: one fixed step)
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.FixedUpdate", "r.Update", "r.LateUpdate", "r.OnDisable",
+                                               "r.OnDestroy"}));
+    EXPECT_EQ(World::ObjectCount(), 0u);
+}
+
+TEST_F(SceneTest, ImmediateDestructionAndDeactivation) {
+    auto go = SceneObject::Create("A");
+    auto rec = go->AddComponent<Recorder>();
+    FrameLoop::Step(0.016f);
+    g_log.clear();
+    go->SetActive(false);
+    FrameLoop::Step(0.016f);
+    go->SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.OnDisable", "r.OnEnable"}));
+    SceneObject::DestroyImmediate(Ref<Component>(rec));
+    EXPECT_FALSE(rec);
+    EXPECT_TRUE(go);
+    EXPECT_FALSE(go->GetComponent<Recorder>());
+}
+
+TEST_F(SceneTest, FindByNameAndTypeHonourActiveState) {
+    auto a = SceneObject::Create("Alpha");
+    auto b = SceneObject::Create("Beta");
+    b->AddComponent<Recorder>();
+    b->SetActive(false);
+    EXPECT_TRUE(SceneObject::Find("Alpha") == a);
+    EXPECT_FALSE(SceneObject::Find("Beta"));
+    EXPECT_FALSE(SceneObject::FindObjectOfType<Recorder>());
+    EXPECT_EQ(SceneObject::FindObjectsOfType<Recorder>(true).size(), 1u);
+    auto c = SceneObject::Create("Gamma");
+    c->GetTransform()->SetParent(a->GetTransform());
+    EXPECT_TRUE(a->GetTransform()->Find("Gamma") == c->GetTransform());
+    EXPECT_THROW(a->GetTransform()->SetParent(c->GetTransform()), ArgumentException);
+}
+
+TEST_F(SceneTest, SceneLoadAtNextFrameKeepsPersistentObjects) {
+    SceneManager::SetBuildList({{"One", [] { SceneObject::Create("FromOne"); }},
+                                {"Two", [] { SceneObject::Create("FromTwo"); }}});
+    SceneManager::LoadScene("One");
+    EXPECT_FALSE(SceneObject::Find("FromOne"));
+    FrameLoop::Step(0.016f);
+    auto one = SceneObject::Find("FromOne");
+    ASSERT_TRUE(one);
+    auto kept = SceneObject::Create("Kept");
+    SceneObject::DontDestroyOnLoad(kept);
+    SceneManager::LoadScene(1);
+    FrameLoop::Step(0.016f);
+    EXPECT_FALSE(one);
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(SceneObject::Find("FromTwo"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Two");
+
+    SceneManager::LoadScene("Missing");
+    EXPECT_EQ(lines.back(), "Error:Scene 'Missing' couldn't be loaded because it is not in the build list.");
+}
+
+TEST_F(SceneTest, ExceptionInCallbackIsLoggedAndOthersStillRun) {
+    SceneObject::Create("T")->AddComponent<Thrower>();
+    SceneObject::Create("R")->AddComponent<Recorder>();
+    FrameLoop::Step(0.016f);
+    FrameLoop::Step(0.016f);
+    int updates = 0;
+    for (auto& l : g_log) updates += l == "r.Update";
+    EXPECT_EQ(updates, 2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Exception:Exception: boom");
+}
+
+TEST_F(SceneTest, QuitCallsApplicationQuitThenDestroysEverything) {
+    auto go = SceneObject::Create("A");
+    SceneObject::DontDestroyOnLoad(go);
+    go->AddComponent<Recorder>();
+    FrameLoop::Step(0.016f);
+    g_log.clear();
+    FrameLoop::Quit();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.OnApplicationQuit", "r.OnDisable", "r.OnDestroy"}));
+    EXPECT_FALSE(go);
+    EXPECT_TRUE(FrameLoop::QuitRequested());
+}

@@ -1,0 +1,107 @@
+// The headless player: boots the runtime, drives the frame loop in real time
+// and prints the console and a summary.
+//
+//   corvane_player --frames 120
+//   corvane_player --seconds 2 --fps 30
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/game.h"
+#include "platform/app/application.h"
+#include "platform/console/console.h"
+#include "platform/loop/frame_loop.h"
+#include "platform/scene/scene_manager.h"
+
+using namespace Corvane::Platform;
+
+namespace {
+
+struct Options {
+    long long frames = 0;
+    double seconds = 0;
+    int fps = 60;
+    bool quiet = false;
+};
+
+void Usage() {
+    std::printf(
+        "usage: corvane_player [--frames N] [--seconds S] [--fps F] [--quiet]\n"
+        "  --frames N   stop after N frames\n"
+        "  --seconds S  stop after S seconds of real time\n"
+        "  --fps F      frames per second to pace the loop (default 60)\n"
+        "  --quiet      do not echo the console\n"
+        "Without --frames or --seconds the player runs 120 frames.\n");
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "corvane_player: %s needs a value\n", what);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--frames") {
+            o.frames = std::atoll(next("--frames"));
+        } else if (a == "--seconds") {
+            o.seconds = std::atof(next("--seconds"));
+        } else if (a == "--fps") {
+            o.fps = std::atoi(next("--fps"));
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "corvane_player: unknown option %s\n", argv[i]);
+            Usage();
+            return false;
+        }
+    }
+    if (o.frames < 0 || o.seconds < 0 || o.fps <= 0) {
+        std::fprintf(stderr, "corvane_player: frames and seconds must not be negative, fps must be positive\n");
+        return false;
+    }
+    if (o.frames == 0 && o.seconds == 0) o.frames = 120;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!Parse(argc, argv, opt)) return 2;
+
+    if (!opt.quiet) Console::SetSink(Console::StandardOutputSink());
+    Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+
+    SceneManager::SetBuildList({
+        {"Launch",
+         [] {
+             auto cam = SceneObject::Create("Main Camera");
+             cam->SetTag("MainCamera");
+             cam->AddComponent<Camera>();
+             SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>();
+         }},
+    });
+    SceneManager::LoadScene(0);
+
+    std::size_t peakSingletons = 0;
+    auto track = Corvane::Platform::Delegate<void()>([&] {
+        peakSingletons = std::max(peakSingletons, Corvane::Runtime::Game::SingletonCount());
+    });
+    FrameLoop::RenderHooks() += track;
+
+    long long frames = FrameLoop::RunRealTime(opt.frames, opt.seconds, opt.fps);
+    FrameLoop::Quit();
+
+    const auto errors = Console::CountOf(LogType::Error) + Console::CountOf(LogType::Exception) +
+                        Console::CountOf(LogType::Assert);
+    std::printf("player: frames run %lld, singletons registered %zu, errors logged %llu\n", frames, peakSingletons,
+                static_cast<unsigned long long>(errors));
+    return 0;
+}
