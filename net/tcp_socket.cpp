@@ -391,6 +391,11 @@ void TcpSocket::Dispose() {
     m_receiveBuffer->Dispose();
 }
 
+bool TcpSocket::SendBufferHeld() const {
+    std::lock_guard<std::recursive_mutex> lock(_sendLocker);
+    return m_sendBuffer && m_sendBuffer->Buffer() != nullptr;
+}
+
 TcpSocket::EndPoint TcpSocket::RemoteEndPoint() const {
     return m_service->Call([this]() -> EndPoint {
         if (!m_socket) throw SocketException(asio::error::not_connected);
