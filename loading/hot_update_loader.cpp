@@ -7,8 +7,6 @@
 #include <optional>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "loading/resource_access.h"
 #include "loading/utility_asset.h"
 #include "loading/utility_assembly.h"
@@ -57,23 +55,11 @@ const bool kReset = Platform::RegisterResetHook([] {
     _isAOTLoaded.store(false, std::memory_order_release);
 });
 
-std::vector<std::string> ParseManifest(const std::optional<std::string>& text) {
-    if (!text) throw Platform::ArgumentNullException("Value cannot be null.", "value");
-    nlohmann::json j = nlohmann::json::parse(*text);
-    if (!j.is_array()) throw Platform::FormatException("The code list is not a JSON array of names.");
-    std::vector<std::string> names;
-    for (auto& e : j) {
-        if (!e.is_string()) throw Platform::FormatException("The code list is not a JSON array of names.");
-        names.push_back(e.get<std::string>());
-    }
-    return names;
-}
-
 void Worker(std::optional<std::string> manifest) {
     // No Java VM in this runtime build: nothing to attach or detach.
     try {
         auto start = std::chrono::steady_clock::now();
-        auto names = ParseManifest(manifest);
+        auto names = HotUpdateLoader::ParseCodeList(manifest);
         std::reverse(names.begin(), names.end());
         HotUpdateLoader::LoadMetadataForAOTAssembly(names);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

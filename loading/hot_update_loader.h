@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     // The runtime operation that applies one image; the module loader by default.
     using MetadataLoader = std::function<LoadImageErrorCode(std::span<const std::uint8_t>, HomologousImageMode)>;
     static void SetMetadataLoader(MetadataLoader loader);
+
+    // The list file's names, in file order. Throws for a missing text
+    // (ArgumentNullException), malformed JSON, or anything but an array of strings.
+    static std::vector<std::string> ParseCodeList(const std::optional<std::string>& text);
 
     static constexpr const char* kManifestFileName = "HotUpdateAssemblyManifest.json";
 };

@@ -50,6 +50,10 @@ public:
         builtIn = root / "builtin";
         fs::create_directories(download);
         fs::create_directories(builtIn);
+        Apply();
+    }
+    // Points the path settings here (again, after a reset of the statics).
+    void Apply() const {
         Corvane::Platform::Application::SetPersistentDataPath(download.string());
         Corvane::Platform::Application::SetStreamingAssetsPath(builtIn.string());
     }
