@@ -26,10 +26,13 @@ const bool kReset = Platform::RegisterResetHook([] {
 std::optional<Bytes> ReadPlainFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw Platform::IOException("Could not open file '" + path + "'.");
-    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Platform::IOException("Could not read file '" + path + "'.");
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw Platform::IOException("Could not read file '" + path + "'.");
+    Bytes out(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(out.data()), size)) throw Platform::IOException("Could not read file '" + path + "'.");
     return out;
 }
 
