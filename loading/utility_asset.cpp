@@ -10,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
+#include "resources/resource_file_access.h"
 
 namespace Corvane::Runtime::Utility {
 namespace {
@@ -22,6 +23,7 @@ const bool kReset = Platform::RegisterResetHook([] {
     std::lock_guard<std::mutex> g(g_rejectedLock);
     g_rejected.clear();
 });
+
 
 std::optional<Bytes> ReadPlainFile(const std::string& path) {
     std::error_code ec;
@@ -65,6 +67,10 @@ std::optional<Bytes> Load(const std::string& filePath, bool verify) {
 }  // namespace
 
 std::optional<Bytes> Asset::LoadByteFile(const std::string& filePath) { return Load(filePath, false); }
+
+void Asset::InstallAsResourceReader() {
+    ResourceFileAccess::SetByteFileLoader([](const std::string& path) { return Asset::LoadByteFile(path); });
+}
 
 std::optional<Bytes> Asset::LoadVerifiedByteFile(const std::string& filePath) { return Load(filePath, true); }
 
@@ -119,5 +125,10 @@ std::string Text::Format(std::string_view format, const std::vector<std::string>
     }
     return out;
 }
+
+namespace {
+// The bundle layer's fallback reads share this class's one lock.
+const bool kInstalled = (Asset::InstallAsResourceReader(), true);
+}  // namespace
 
 }  // namespace Corvane::Runtime::Utility
