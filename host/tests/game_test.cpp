@@ -74,6 +74,8 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllStatics();
+        // The logger the host registers writes under the download folder.
+        Application::SetPersistentDataPath(::testing::TempDir() + "corvane_host_test");
         g_calls.clear();
         Console::AddThreadedListener([this](const std::string& m, const std::string&, LogType t) {
             lines.push_back(std::string(LogTypeName(t)) + ":" + m);
