@@ -9,6 +9,8 @@
 
 namespace Ostrel::Physics2D::Collision {
 
+using Common::Transform;
+
 struct AABB {
     FixedVector2 LowerBound;
     FixedVector2 UpperBound;

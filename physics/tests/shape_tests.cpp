@@ -98,20 +98,18 @@ TEST(PolygonShape, SetUsesOnlyTheFirst64Points) {
     for (int i = 0; i < p.Count; ++i) EXPECT_LT(D(p.Vertices[i].x), 10.5);
 }
 
+// Fault pinned: the hull walk was unbounded. Coordinates this far apart make
+// the cross products wrap, and the walk then cycles without returning to its
+// start; it must stop with the shape's error instead of overrunning the hull.
 TEST(PolygonShape, SetOfAWrappingInputThrowsInsteadOfOverrunning) {
-    // Coordinates near the wrap limit make the cross products wrap; the hull
-    // walk then never returns to its start and must stop with the error.
-    const Fixed big = Fixed::FromRaw(0x3FFFFFFFFFFFFFFF);
-    const std::vector<FixedVector2> pts = {{big, Fixed(0)}, {-big, big}, {Fixed(0), -big}, {-big, -big},
-                                           {big, big}, {Fixed(1), Fixed(2)}};
+    const std::vector<FixedVector2> pts = {V(-7936, 16), V(28416, -19685), V(-24987, -9629), V(-31780, -11879)};
     PolygonShape p;
     try {
         p.Set(pts);
-        SUCCEED();  // a hull was found: also acceptable, as long as nothing overran
+        FAIL() << "no throw";
     } catch (const P::InvalidOperationException& e) {
         EXPECT_STREQ(e.what(), "Invalid polygon shape");
     }
-    EXPECT_LE(p.Count, 6);
 }
 
 TEST(PolygonShape, BoxMassMatchesAnalyticValues) {
