@@ -204,7 +204,7 @@ TEST(FixedVector2, NormalizeKeepsZeroAndScalesByReciprocalRoot) {
     EXPECT_EQ(FixedVector2(Fixed(3), Fixed(4)).Length(), Fixed(5));
 }
 
-// Kept as specified: a vector whose squared length underflows to 0 (but which
+// Intended behaviour, kept: a vector whose squared length underflows to 0 (but which
 // is not zero) is scaled by One / 0 = -1, so it flips instead of growing.
 TEST(FixedVector2, NormalizeOfAnUnderflowingVectorFlipsIt) {
     const FixedVector2 tiny(Raw(0xFFFF), Raw(5));  // 0xFFFF^2 < 2^32: squared length 0
