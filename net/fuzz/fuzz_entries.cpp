@@ -84,8 +84,8 @@ int FuzzDecode(const std::uint8_t* data, std::size_t size) {
 int FuzzFrames(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     // The first byte picks the receive sizes: the same bytes arrive in
-    // different pieces, as a socket may deliver them.
-    std::size_t piece = 1 + data[0] % 61;
+    // different chunks, as a socket may deliver them.
+    std::size_t chunk = 1 + data[0] % 61;
     ++data;
     --size;
     for (int raw = 0; raw < 2; ++raw) {
@@ -100,7 +100,7 @@ int FuzzFrames(const std::uint8_t* data, std::size_t size) {
             while (at < size) {
                 int room = ring.GetCurrentCapacity();
                 if (room <= 0) break;
-                std::size_t n = std::min({piece, size - at, static_cast<std::size_t>(room)});
+                std::size_t n = std::min({chunk, size - at, static_cast<std::size_t>(room)});
                 std::memcpy(ring.Buffer() + ring.WriterIndex(), data + at, n);
                 ring.IncreaseWriterIndex(static_cast<int>(n));
                 at += n;

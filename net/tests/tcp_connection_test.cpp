@@ -190,7 +190,7 @@ TEST_F(TcpConnectionTest, FrameArrivingByteByByteIsCutOnce) {
     LoopbackServer server;
     Connected(server);
     Bytes f = HeartbeatReply(0, "slow");
-    server.WriteInPieces(f, 1, [&](std::size_t k) {
+    server.WriteInChunks(f, 1, [&](std::size_t k) {
         if (k < f.size()) {
             ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
         }
