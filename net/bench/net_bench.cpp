@@ -294,6 +294,24 @@ void BM_ZeroUnpack(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(body.size()));
 }
 
+// The coder alone on one thread: what cutting and decoding a small frame costs.
+void BM_CutAndDecode(benchmark::State& state) {
+    Protocol::Instance();
+    SprotoType::C2S_heartBeat::response r;
+    r.SetTime("12:00:00");
+    Bytes f = Encode(1, 0, r);
+    Corvane::Runtime::PackageCoder coder;
+    Wirefold::Tcp::BlockBuffer<std::uint8_t> ring(65536);
+    for (auto _ : state) {
+        ring.WriteAtEnd(f);
+        SprotoType::PackMsg m = coder.Unpack(ring);
+        benchmark::DoNotOptimize(m.Data.get());
+        coder.ReleaseMsg(std::move(m));
+        ring.ResetIndex();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -326,6 +344,7 @@ BENCHMARK(BM_FramesDecodeDispatch_Corvane)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_Corvane)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_BareAsio)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_CutAndDecode);
 BENCHMARK(BM_ZeroPack);
 BENCHMARK(BM_ZeroUnpack);
 BENCHMARK(BM_UnboundedQueueFlood)->Arg(100)->Iterations(3)->UseRealTime();
