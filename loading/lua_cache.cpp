@@ -23,11 +23,10 @@ struct Task {
 
 struct State {
     std::mutex _locker;
-    std::unordered_map<std::string, LuaCache::LuaFileInfo> FileInfoCache;
+    LuaCache::PackIndex FileInfoCache;
     std::atomic<bool> Initialized{false};
     std::mutex taskLock;  // guards _task itself
     std::shared_ptr<Task> _task;
-    State() { FileInfoCache.reserve(4096); }
     ~State() { LuaCache::JoinWorker(); }
 };
 
@@ -51,7 +50,7 @@ void WaitEnded(const std::shared_ptr<Task>& t) {
     t->cv.wait(g, [&] { return t->ended; });
 }
 
-bool FilledLocked(State& s) { return s.Initialized.load(std::memory_order_acquire) && !s.FileInfoCache.empty(); }
+bool FilledLocked(State& s) { return s.Initialized.load(std::memory_order_acquire) && s.FileInfoCache.Size() > 0; }
 
 bool Filled() {
     State& s = S();
@@ -75,28 +74,34 @@ const bool kReset = Platform::RegisterResetHook([] {
     LuaCache::JoinWorker();
     State& s = S();
     std::lock_guard<std::mutex> g(s._locker);
-    s.FileInfoCache.clear();
+    s.FileInfoCache.Clear();
     s.Initialized.store(false, std::memory_order_release);
 });
 
 }  // namespace
 
-namespace LuaPack {
 
-void ThrowPastEnd() { throw Platform::IOException("Unable to read beyond the end of the stream."); }
-
-std::uint64_t ReadNameLength(std::span<const std::uint8_t> data, std::size_t& pos) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < 5; ++i) {
-        if (pos >= data.size()) ThrowPastEnd();
-        std::uint8_t b = data[pos++];
-        value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
-        if ((b & 0x80) == 0) return value;
-    }
-    throw Platform::FormatException("Too many bytes in what should have been a 7-bit encoded integer.");
+void LuaCache::PackIndex::AddPack(std::shared_ptr<const Bytes> pack) {
+    // Kept before indexing: entries read before a fault point into it.
+    m_packs.push_back(pack);
+    IndexPack(pack, [this](std::string_view name, const LuaFileInfo& info) { m_entries.insert_or_assign(name, info); });
 }
 
-}  // namespace LuaPack
+const LuaCache::LuaFileInfo* LuaCache::PackIndex::Find(std::string_view name) const {
+    auto it = m_entries.find(name);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<const Bytes> LuaCache::PackIndex::Owner(const Bytes* data) const {
+    for (auto& p : m_packs)
+        if (p.get() == data) return p;
+    return nullptr;
+}
+
+void LuaCache::PackIndex::Clear() {
+    m_entries.clear();
+    m_packs.clear();
+}
 
 void LuaCache::_InternalLoad() {
     State& s = S();
@@ -105,10 +110,7 @@ void LuaCache::_InternalLoad() {
         try {
             auto bytes = Utility::Asset::LoadVerifiedByteFile("Src/data_" + std::to_string(i) + ".bytes");
             if (!bytes) continue;
-            auto pack = std::make_shared<const Bytes>(std::move(*bytes));
-            IndexPack(pack, [&](std::string_view name, const LuaFileInfo& info) {
-                s.FileInfoCache.insert_or_assign(std::string(name), info);
-            });
+            s.FileInfoCache.AddPack(std::make_shared<const Bytes>(std::move(*bytes)));
         } catch (const std::exception& e) {
             Platform::Console::LogException(e);
         }
@@ -170,9 +172,9 @@ void LuaCache::Load() {
 LuaCache::ByteView LuaCache::ReadAllBytes(std::string_view filePath, std::int32_t offset) {
     State& s = S();
     std::lock_guard<std::mutex> g(s._locker);
-    auto it = s.FileInfoCache.find(std::string(filePath));
-    if (it == s.FileInfoCache.end()) return {};
-    const LuaFileInfo& info = it->second;
+    const LuaFileInfo* found = s.FileInfoCache.Find(filePath);
+    if (!found) return {};
+    const LuaFileInfo& info = *found;
     if (offset < 0 || offset > info.length)
         throw Platform::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
                                                     "offset");
@@ -183,7 +185,7 @@ LuaCache::ByteView LuaCache::ReadAllBytes(std::string_view filePath, std::int32_
             "Offset and length were out of bounds for the array or count is greater than the number of elements "
             "from index to the end of the source collection.",
             "length");
-    return ByteView{info.data, std::span<const std::uint8_t>(info.data->data() + begin, count)};
+    return ByteView{s.FileInfoCache.Owner(info.data), std::span<const std::uint8_t>(info.data->data() + begin, count)};
 }
 
 bool LuaCache::Initialized() { return S().Initialized.load(std::memory_order_acquire); }
@@ -191,7 +193,7 @@ bool LuaCache::Initialized() { return S().Initialized.load(std::memory_order_acq
 std::size_t LuaCache::Count() {
     State& s = S();
     std::lock_guard<std::mutex> g(s._locker);
-    return s.FileInfoCache.size();
+    return s.FileInfoCache.Size();
 }
 
 void LuaCache::JoinWorker() {

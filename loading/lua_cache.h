@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "loading/crypto.h"
 #include "platform/base/errors.h"
@@ -28,7 +30,25 @@ public:
     struct LuaFileInfo {
         std::int32_t start = 0;
         std::int32_t length = 0;
-        std::shared_ptr<const Bytes> data;  // the whole pack, shared by its entries
+        const Bytes* data = nullptr;  // the whole pack, shared by its entries and kept by the index
+    };
+
+    // Scripts by name over packs kept in memory. Names are views into their
+    // packs, so indexing copies nothing but the table nodes.
+    class PackIndex {
+    public:
+        PackIndex() { m_entries.reserve(4096); }
+        // Indexes a pack; on a malformed field throws, keeping what was read before.
+        void AddPack(std::shared_ptr<const Bytes> pack);
+        const LuaFileInfo* Find(std::string_view name) const;
+        // The pack that holds an entry (keeps a view alive).
+        std::shared_ptr<const Bytes> Owner(const Bytes* data) const;
+        std::size_t Size() const { return m_entries.size(); }
+        void Clear();
+
+    private:
+        std::vector<std::shared_ptr<const Bytes>> m_packs;
+        std::unordered_map<std::string_view, LuaFileInfo> m_entries;
     };
 
     // A read-only view that keeps its pack alive.
@@ -66,10 +86,21 @@ private:
 };
 
 namespace LuaPack {
+[[noreturn]] inline void ThrowPastEnd() {
+    throw Corvane::Platform::IOException("Unable to read beyond the end of the stream.");
+}
 // Reads the unsigned base-128 name length at pos; throws FormatException
 // beyond 5 bytes and IOException past the end.
-std::uint64_t ReadNameLength(std::span<const std::uint8_t> data, std::size_t& pos);
-[[noreturn]] void ThrowPastEnd();
+inline std::uint64_t ReadNameLength(std::span<const std::uint8_t> data, std::size_t& pos) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (pos >= data.size()) ThrowPastEnd();
+        std::uint8_t b = data[pos++];
+        value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
+        if ((b & 0x80) == 0) return value;
+    }
+    throw Corvane::Platform::FormatException("Too many bytes in what should have been a 7-bit encoded integer.");
+}
 }  // namespace LuaPack
 
 template <class Sink>
@@ -91,7 +122,7 @@ void LuaCache::IndexPack(const std::shared_ptr<const Bytes>& pack, Sink&& add) {
         if (length < 0) throw Corvane::Platform::ArgumentOutOfRangeException("Non-negative number required.", "count");
         // A pack larger than 2 GiB cannot be addressed by the 32-bit start.
         if (pos > 0x7FFFFFFFu) LuaPack::ThrowPastEnd();
-        add(name, LuaFileInfo{static_cast<std::int32_t>(pos), length, pack});
+        add(name, LuaFileInfo{static_cast<std::int32_t>(pos), length, pack.get()});
         // Content reaching past the end is stored as read and ends the pack.
         if (static_cast<std::uint64_t>(length) >= data.size() - pos) break;
         pos += static_cast<std::size_t>(length);

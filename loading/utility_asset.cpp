@@ -10,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
+#include "resources/resource_file_access.h"
 
 namespace Corvane::Runtime::Utility {
 namespace {
@@ -23,13 +24,17 @@ const bool kReset = Platform::RegisterResetHook([] {
     g_rejected.clear();
 });
 
+
 std::optional<Bytes> ReadPlainFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw Platform::IOException("Could not open file '" + path + "'.");
-    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Platform::IOException("Could not read file '" + path + "'.");
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw Platform::IOException("Could not read file '" + path + "'.");
+    Bytes out(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(out.data()), size)) throw Platform::IOException("Could not read file '" + path + "'.");
     return out;
 }
 
@@ -62,6 +67,10 @@ std::optional<Bytes> Load(const std::string& filePath, bool verify) {
 }  // namespace
 
 std::optional<Bytes> Asset::LoadByteFile(const std::string& filePath) { return Load(filePath, false); }
+
+void Asset::InstallAsResourceReader() {
+    ResourceFileAccess::SetByteFileLoader([](const std::string& path) { return Asset::LoadByteFile(path); });
+}
 
 std::optional<Bytes> Asset::LoadVerifiedByteFile(const std::string& filePath) { return Load(filePath, true); }
 
@@ -116,5 +125,10 @@ std::string Text::Format(std::string_view format, const std::vector<std::string>
     }
     return out;
 }
+
+namespace {
+// The bundle layer's fallback reads share this class's one lock.
+const bool kInstalled = (Asset::InstallAsResourceReader(), true);
+}  // namespace
 
 }  // namespace Corvane::Runtime::Utility

@@ -28,6 +28,9 @@ public:
     // (filePath + ".sig") verifies against the configured public key. A
     // rejected copy counts as missing and is logged once, by path only.
     static std::optional<Bytes> LoadVerifiedByteFile(const std::string& filePath);
+    // Makes the bundle layer's resource reads go through LoadByteFile (done
+    // at load; call again after the reader was replaced or reset).
+    static void InstallAsResourceReader();
     // "Assets/" + path unless it already starts with "Assets/" (case-sensitive).
     static std::string NormalizeAssetPath(const std::string& assetUrl);
 };

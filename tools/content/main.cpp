@@ -4,7 +4,7 @@
 //                         [--metadata NAME=FILE]... [--pack N=FOLDER]...
 //                         [--key-file FILE] [--sign-seed FILE]
 //   corvane_content inspect DIR --platform NAME [--key-file FILE] [--public-key HEX]
-//   corvane_content keygen SEEDFILE       (writes a new signing seed, prints its public key)
+//   corvane_content keygen SEEDFILE [PUBFILE]  (writes a new signing seed, prints its public key)
 //   corvane_content pubkey SEEDFILE       (prints the public key of a seed)
 //
 // The code-file key is read from --key-file or the CORVANE_CODE_KEY
@@ -29,7 +29,7 @@ int Usage() {
                  "  corvane_content build --out DIR --platform NAME --procedure FILE [--metadata NAME=FILE]...\n"
                  "                        [--pack N=FOLDER]... [--key-file FILE] [--sign-seed FILE]\n"
                  "  corvane_content inspect DIR --platform NAME [--key-file FILE] [--public-key HEX]\n"
-                 "  corvane_content keygen SEEDFILE\n"
+                 "  corvane_content keygen SEEDFILE [PUBFILE]\n"
                  "  corvane_content pubkey SEEDFILE\n");
     return 2;
 }
@@ -105,7 +105,7 @@ int Inspect(int argc, char** argv) {
 }
 
 int Keygen(int argc, char** argv, bool create) {
-    if (argc != 3) return Usage();
+    if (argc != 3 && !(create && argc == 4)) return Usage();
     Bytes seed(32);
     if (create) {
         if (RAND_bytes(seed.data(), static_cast<int>(seed.size())) != 1) throw ContentError("no random bytes");
@@ -113,7 +113,9 @@ int Keygen(int argc, char** argv, bool create) {
     } else {
         seed = ReadAll(argv[2]);
     }
-    std::printf("%s\n", Crypto::ToHex(Crypto::Ed25519PublicKey(seed)).c_str());
+    std::string pub = Crypto::ToHex(Crypto::Ed25519PublicKey(seed));
+    if (argc == 4) WriteAll(argv[3], Bytes(pub.begin(), pub.end()));
+    std::printf("%s\n", pub.c_str());
     return 0;
 }
 
