@@ -106,6 +106,21 @@ void BM_DirectStdFunctionCall(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectStdFunctionCall);
 
+// The listener type itself (a comparable delegate) called directly: the part
+// of a send that is not the bus.
+void BM_DirectDelegateCall(benchmark::State& state) {
+    int* sink = &g_sink;
+    Corvane::Platform::Delegate<void(int)> d([sink](int v) { *sink += v; });
+    benchmark::DoNotOptimize(d);
+    AllocCounter allocs(state);
+    int v = 0;
+    for (auto _ : state) {
+        d(++v);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DirectDelegateCall);
+
 struct Owner {};
 struct Idle : FsmState<Owner> {
     void OnUpdate(IFsm<Owner>*, float e, float) override { g_sink += static_cast<int>(e); }
@@ -172,6 +187,7 @@ public:
         ConsoleReporter::Finalize();
         Ratio("pool acquire+release / make_shared+drop", "BM_PoolAcquireRelease", "BM_MakeSharedDrop");
         Ratio("event send / direct std::function call", "BM_EventSendOneListener", "BM_DirectStdFunctionCall");
+        Ratio("delegate call / direct std::function call", "BM_DirectDelegateCall", "BM_DirectStdFunctionCall");
     }
 
 private:
