@@ -12,6 +12,7 @@ std::shared_ptr<EventInfoBase>* GameEvent::IntTable::Slot(std::int32_t key) {
 }
 
 void GameEvent::IntTable::Grow() {
+    m_LastInfo = nullptr;
     std::vector<Entry> old = std::move(m_Entries);
     m_Entries.assign(old.empty() ? 16 : old.size() * 2, Entry{});
     m_Mask = m_Entries.size() - 1;
@@ -21,6 +22,7 @@ void GameEvent::IntTable::Grow() {
 }
 
 void GameEvent::IntTable::Insert(std::int32_t key, std::shared_ptr<EventInfoBase> value) {
+    m_LastInfo = nullptr;
     // Kept at most half full so probes stay short.
     if ((m_Count + 1) * 2 > m_Entries.size()) Grow();
     std::size_t i = Index(key);
@@ -32,6 +34,7 @@ void GameEvent::IntTable::Insert(std::int32_t key, std::shared_ptr<EventInfoBase
 }
 
 void GameEvent::IntTable::Erase(std::int32_t key) {
+    m_LastInfo = nullptr;
     if (m_Entries.empty()) return;
     const std::size_t mask = m_Mask;
     std::size_t i = Index(key);
@@ -56,6 +59,7 @@ void GameEvent::IntTable::Erase(std::int32_t key) {
 }
 
 void GameEvent::IntTable::Clear() {
+    m_LastInfo = nullptr;
     for (Entry& e : m_Entries) e = Entry{};
     m_Count = 0;
 }

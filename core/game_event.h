@@ -198,11 +198,17 @@ private:
     class IntTable {
     public:
         EventInfoBase* Find(std::int32_t key) const {
+            // Sends tend to repeat a key: one remembered hit skips the probe.
+            if (m_LastInfo && m_LastKey == key) return m_LastInfo;
             if (m_Count == 0) return nullptr;
             for (std::size_t i = Index(key);; i = (i + 1) & m_Mask) {
                 const Entry& e = m_Entries[i];
                 if (!e.value) return nullptr;
-                if (e.key == key) return e.value.get();
+                if (e.key == key) {
+                    m_LastKey = key;
+                    m_LastInfo = e.value.get();
+                    return m_LastInfo;
+                }
             }
         }
         std::shared_ptr<EventInfoBase>* Slot(std::int32_t key);
@@ -229,6 +235,9 @@ private:
         std::vector<Entry> m_Entries;
         std::size_t m_Mask = 0;  // size - 1 (a power of two)
         std::size_t m_Count = 0;
+        // Forgotten by every change of the table.
+        mutable std::int32_t m_LastKey = 0;
+        mutable EventInfoBase* m_LastInfo = nullptr;
     };
 
     struct StringHash {
