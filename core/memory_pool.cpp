@@ -94,7 +94,7 @@ std::shared_ptr<IMemory> MemoryCollection::CreateForAcquire() {
     return memory;
 }
 
-void MemoryCollection::ReleaseStrict(std::shared_ptr<IMemory> memory) {
+void MemoryCollection::ReleaseStrict(std::shared_ptr<IMemory>&& memory) {
     memory->Clear();
     std::lock_guard<PoolLock> g(m_Lock);
     bool queued = false;

@@ -148,7 +148,7 @@ public:
         return CreateForAcquire();
     }
     // strict: a second release throws; otherwise it is ignored.
-    void Release(std::shared_ptr<IMemory> memory, bool strict) {
+    void Release(std::shared_ptr<IMemory>&& memory, bool strict) {
         if (strict) return ReleaseStrict(std::move(memory));
         // Clearing an idle object again is harmless; queueing it twice would
         // let two acquirers share it, so a second release stops at the lock.
@@ -176,8 +176,8 @@ public:
 private:
     std::shared_ptr<IMemory> Create();
     std::shared_ptr<IMemory> CreateForAcquire();
-    void ReleaseStrict(std::shared_ptr<IMemory> memory);
-    void Push(std::shared_ptr<IMemory> memory) {
+    void ReleaseStrict(std::shared_ptr<IMemory>&& memory);
+    void Push(std::shared_ptr<IMemory>&& memory) {
         if (m_Size == m_Memories.size()) Grow();
         m_Memories[(m_Head + m_Size) & (m_Memories.size() - 1)] = std::move(memory);
         ++m_Size;
