@@ -27,7 +27,10 @@ struct State {
     std::atomic<bool> Initialized{false};
     std::mutex taskLock;  // guards _task itself
     std::shared_ptr<Task> _task;
-    ~State() { LuaCache::JoinWorker(); }
+    ~State() {
+        // Process exit: the worker is owned, never left running detached.
+        if (_task && _task->thread.joinable()) _task->thread.join();
+    }
 };
 
 State& S() {
