@@ -8,6 +8,7 @@
 #include "physics/collision/shapes/edge_shape.h"
 #include "physics/collision/shapes/polygon_shape.h"
 #include "physics/common/dump_logger.h"
+#include "platform/base/errors.h"
 
 namespace Ostrel::Physics2D::Dynamics {
 
@@ -122,6 +123,8 @@ void World::DestroyBody(const std::shared_ptr<Body>& body) {
 std::shared_ptr<Joints::Joint> World::CreateJoint(const Joints::JointDef& def) {
     if (_isLocked) return nullptr;
     std::shared_ptr<Joints::Joint> j = Joints::Joint::Create(def);
+    if (j->BodyA->World() != this || j->BodyB->World() != this)
+        throw Corvane::Platform::ArgumentException("The joint's bodies do not belong to this world.", "def");
     JointList.push_front(j);
     j->Node = JointList.begin();
 
@@ -132,9 +135,10 @@ std::shared_ptr<Joints::Joint> World::CreateJoint(const Joints::JointDef& def) {
     j->EdgeB.Other = j->BodyA.get();
     j->BodyB->JointEdges.PushFront(&j->EdgeB);
 
-    Body* bodyA = def.BodyA.get();
-    Body* bodyB = def.BodyB.get();
-    if (!def.CollideConnected) {
+    // The joint's own bodies: a gear takes them from its two joints.
+    Body* bodyA = j->BodyA.get();
+    Body* bodyB = j->BodyB.get();
+    if (!j->CollideConnected) {
         for (ContactEdge* edge = bodyB->ContactEdges.First; edge != nullptr; edge = edge->Next) {
             if (edge->Other == bodyA) edge->Contact->FlagForFiltering();
         }
