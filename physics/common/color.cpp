@@ -13,9 +13,10 @@ const Color Color::Yellow{0xFFFFFF00LL};
 
 void Color::CheckByte(int32_t value, const std::string& name) {
     if (value < 0 || value > 255) {
-        throw Corvane::Platform::ArgumentException("Value of '" + std::to_string(value) + "' is not valid for '" + name +
-                                                   "'. '" + name +
-                                                   "' should be greater than or equal to 0 and less than or equal to 255.");
+        std::string message("Value of '");
+        message.append(std::to_string(value)).append("' is not valid for '").append(name).append("'. '");
+        message.append(name).append("' should be greater than or equal to 0 and less than or equal to 255.");
+        throw Corvane::Platform::ArgumentException(message);
     }
 }
 

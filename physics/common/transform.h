@@ -53,8 +53,10 @@ struct Transform {
     }
     // "({0},{1}), Cos:{2}, Sin:{3})"
     std::string ToString() const {
-        return "(" + Position.x.ToString() + "," + Position.y.ToString() + "), Cos:" + Rotation.Cos.ToString() +
-               ", Sin:" + Rotation.Sin.ToString() + ")";
+        std::string s("(");
+        s.append(Position.x.ToString()).append(",").append(Position.y.ToString()).append("), Cos:");
+        s.append(Rotation.Cos.ToString()).append(", Sin:").append(Rotation.Sin.ToString()).append(")");
+        return s;
     }
     friend constexpr bool operator==(const Transform&, const Transform&) = default;
 };

@@ -25,9 +25,16 @@ std::string Fixed::ToString() const {
     return buf;
 }
 
-std::string FixedVector2::ToString() const { return "(" + x.ToString() + ", " + y.ToString() + ")"; }
+// Built by appending: GCC 12 warns falsely on literal + string temporaries at -O3.
+std::string FixedVector2::ToString() const {
+    std::string s("(");
+    s.append(x.ToString()).append(", ").append(y.ToString()).append(")");
+    return s;
+}
 std::string FixedVector3::ToString() const {
-    return "(" + x.ToString() + ", " + y.ToString() + ", " + z.ToString() + ")";
+    std::string s("(");
+    s.append(x.ToString()).append(", ").append(y.ToString()).append(", ").append(z.ToString()).append(")");
+    return s;
 }
 
 Fixed Sqrt(Fixed a) {

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #if !defined(CORVANE_FIXED_PORTABLE)
 #if defined(__SIZEOF_INT128__)
@@ -198,13 +199,47 @@ constexpr int64_t DivWith(int64_t a, int64_t b) {
 constexpr int64_t DivPortable(int64_t a, int64_t b) { return DivWith<true>(a, b); }
 constexpr int64_t Div(int64_t a, int64_t b) { return DivWith<false>(a, b); }
 
-// Rounded square root of a non-negative raw value (the caller checks the sign).
-constexpr int64_t SqrtNonNegative(int64_t a) {
-#if CORVANE_FIXED_PORTABLE
-    return ToSigned(SqrtPortable(ToUnsigned(a)));
+// floor(sqrt(x * 2^32)) rounded like SqrtPortable, starting from a seed and
+// correcting it in exact integer arithmetic. The result depends only on x: any
+// seed gives the same bits, the seed only decides how many steps that takes.
+constexpr uint64_t SqrtFromSeed(uint64_t x, uint64_t r) {
+    if (r > (uint64_t{1} << 48)) r = uint64_t{1} << 48;  // sqrt(2^95) < 2^48
+#if !CORVANE_FIXED_PORTABLE
+    const u128_t n = static_cast<u128_t>(x) << 32;
+    while (r > 0 && static_cast<u128_t>(r) * r > n) --r;
+    while (static_cast<u128_t>(r + 1) * (r + 1) <= n) ++r;
+    if (n - static_cast<u128_t>(r) * r > r) ++r;
+    return r;
 #else
-    return ToSigned(SqrtWide(ToUnsigned(a)));
+    const uint64_t nhi = x >> 32;
+    const uint64_t nlo = x << 32;
+    auto greater = [](U128 a, uint64_t hi, uint64_t lo) { return a.hi > hi || (a.hi == hi && a.lo > lo); };
+    while (r > 0 && greater(MulU64Portable(r, r), nhi, nlo)) --r;
+    while (!greater(MulU64Portable(r + 1, r + 1), nhi, nlo)) ++r;
+    const U128 sq = MulU64Portable(r, r);
+    const uint64_t remHi = nhi - sq.hi - (nlo < sq.lo ? 1 : 0);
+    const uint64_t remLo = nlo - sq.lo;
+    if (remHi != 0 || remLo > r) ++r;
+    return r;
 #endif
+}
+
+// Rounded square root of a non-negative raw value (the caller checks the sign).
+// At run time the seed is the IEEE square root of the value converted to
+// double (correctly rounded on every conforming processor, at most one unit
+// off here); the integer correction above fixes the result either way.
+constexpr int64_t SqrtNonNegative(int64_t a) {
+    const uint64_t x = ToUnsigned(a);
+    if (std::is_constant_evaluated() || x == 0) {
+#if CORVANE_FIXED_PORTABLE
+        return ToSigned(SqrtPortable(x));
+#else
+        return ToSigned(SqrtWide(x));
+#endif
+    }
+    const double n = static_cast<double>(x) * 4294967296.0;
+    const uint64_t seed = static_cast<uint64_t>(__builtin_sqrt(n));
+    return ToSigned(SqrtFromSeed(x, seed));
 }
 
 }  // namespace Corvane::Platform::FixedRaw

@@ -187,6 +187,10 @@ TEST(FixedRawPaths, PortableAndWideFormsAgreeWithModel) {
         if (a >= 0) {
             const uint64_t r = FixedRaw::SqrtPortable(static_cast<uint64_t>(a));
             ASSERT_EQ(static_cast<int64_t>(r), FixedRaw::SqrtNonNegative(a)) << a;
+            // The seeded form gives the same bits for a seed a few units off either way.
+            for (uint64_t seed : {r, r + 3, r > 3 ? r - 3 : 0}) {
+                ASSERT_EQ(FixedRaw::SqrtFromSeed(static_cast<uint64_t>(a), seed), r) << a << " seed " << seed;
+            }
         }
     }
 }
