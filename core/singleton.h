@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/base/statics.h"
@@ -45,22 +46,24 @@ template <class T>
 class TSingleton : public ISingleton, public std::enable_shared_from_this<TSingleton<T>> {
 public:
     // The active instance, or null before registration and after release.
-    static T* Instance() { return _instance.get(); }
-    static std::shared_ptr<T> SharedInstance() { return _instance; }
-    static bool IsValid() { return _instance != nullptr; }
+    // Worker threads (a logger's callers, say) read the instance while the
+    // main thread may release it: they should hold SharedInstance().
+    static T* Instance() { return _instance.load(std::memory_order_acquire).get(); }
+    static std::shared_ptr<T> SharedInstance() { return _instance.load(std::memory_order_acquire); }
+    static bool IsValid() { return _instance.load(std::memory_order_acquire) != nullptr; }
 
     void Active() override {
-        if (_instance) return;
-        _instance = std::static_pointer_cast<T>(this->shared_from_this());
+        if (_instance.load()) return;
+        auto self = std::static_pointer_cast<T>(this->shared_from_this());
+        _instance.store(self, std::memory_order_release);
         // Through the base, so that a T may keep its overrides protected.
-        static_cast<TSingleton*>(_instance.get())->Init();
+        static_cast<TSingleton*>(self.get())->Init();
     }
 
     void Release() override {
         if (_isDisposed) return;
         _isDisposed = true;
-        std::shared_ptr<T> taken = std::move(_instance);
-        _instance.reset();
+        std::shared_ptr<T> taken = _instance.exchange(nullptr, std::memory_order_acq_rel);
         if (taken) static_cast<TSingleton*>(taken.get())->OnRelease();
     }
 
@@ -72,8 +75,8 @@ protected:
     virtual void OnRelease() {}
 
 private:
-    inline static std::shared_ptr<T> _instance;
-    inline static const bool _resetHook = Corvane::Platform::RegisterResetHook([] { _instance.reset(); });
+    inline static std::atomic<std::shared_ptr<T>> _instance;
+    inline static const bool _resetHook = Corvane::Platform::RegisterResetHook([] { _instance.store(nullptr); });
     bool _isDisposed = false;
 };
 

@@ -1,5 +1,10 @@
 #include "host/game.h"
 
+#include "core/fsm_manager.h"
+#include "core/game_event.h"
+#include "core/singleton_mgr.h"
+#include "logging/t_logger.h"
+#include "net/network_manager.h"
 #include "platform/app/application.h"
 #include "platform/base/errors.h"
 #include "platform/base/type_registry.h"
@@ -116,7 +121,7 @@ void Game::SetMainCamera() {
     Console::Log("Game.SetMainCamera");
 }
 
-void Game::ReStart() {}
+void Game::ReStart() { SingletonMgr::ReStart(); }
 
 void Game::SetNeedUpdateHomeIndicator() { (void)Application::IsMobilePlatform(); }
 
@@ -137,6 +142,10 @@ std::vector<std::shared_ptr<ISingleton>> Game::LateUpdaters() { return R().lateU
 
 void Game::Awake() {
     Screen::SetSleepTimeout(Screen::NeverSleep);
+    AddSingleton<TLogger>();
+    AddSingleton<GameEventMgr>();
+    AddSingleton<Wirefold::Tcp::NetworkManager>();
+    AddSingleton<FsmManager>();
 }
 
 Routine Game::Start() {

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/fsm_manager.h"
+#include "core/game_event.h"
 #include "host/game.h"
+#include "logging/t_logger.h"
+#include "net/network_manager.h"
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
 #include "platform/base/type_registry.h"
@@ -70,6 +74,8 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllStatics();
+        // The logger the host registers writes under the download folder.
+        Application::SetPersistentDataPath(::testing::TempDir() + "corvane_host_test");
         g_calls.clear();
         Console::AddThreadedListener([this](const std::string& m, const std::string&, LogType t) {
             lines.push_back(std::string(LogTypeName(t)) + ":" + m);
@@ -134,7 +140,8 @@ TEST_F(GameTest, RotationSurvivesThrowingHookSkipsReleasedAndDefersNewcomers) {
     // come, so after one rotation it stands in front of probe 3.
     EXPECT_EQ(g_calls, (std::vector<std::string>{"release2", "update1", "spawner", "update9", "update3"}));
     EXPECT_EQ(thrower->updates, 2);
-    EXPECT_EQ(Game::Updaters().size(), 4u);  // the released one was dropped
+    // The released one was dropped; the host's own updaters are there too.
+    EXPECT_EQ(Game::Updaters().size(), 4u + 2u);
 }
 
 TEST_F(GameTest, FixedAndEndOfFrameRotationsCallTheirHooks) {
@@ -213,4 +220,33 @@ TEST_F(GameTest, HostTypeIsFoundByName) {
     const TypeInfo* t = FindType("Corvane.Runtime.Game");
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(std::dynamic_pointer_cast<Game>(CreateInstance(t)));
+}
+
+TEST_F(GameTest, CreationRegistersSystemSingletonsInOrderAndDestructionReleasesThemAll) {
+    auto host = MakeHost();
+    auto regs = Game::Singletons();
+    ASSERT_EQ(regs.size(), 4u);
+    EXPECT_TRUE(dynamic_cast<TLogger*>(regs[0].get()));
+    EXPECT_TRUE(dynamic_cast<GameEventMgr*>(regs[1].get()));
+    EXPECT_TRUE(dynamic_cast<Wirefold::Tcp::NetworkManager*>(regs[2].get()));
+    EXPECT_TRUE(dynamic_cast<FsmManager*>(regs[3].get()));
+    auto ups = Game::Updaters();
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_TRUE(dynamic_cast<Wirefold::Tcp::NetworkManager*>(ups[0].get()));
+    EXPECT_TRUE(dynamic_cast<FsmManager*>(ups[1].get()));
+    EXPECT_TRUE(TLogger::IsValid() && GameEventMgr::IsValid() && FsmManager::IsValid());
+
+    try {
+        Game::AddSingleton<GameEventMgr>();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "already exist singleton: GameEventMgr");
+    }
+
+    SceneObject::DestroyImmediate(host->GetSceneObject());
+    EXPECT_FALSE(TLogger::IsValid());
+    EXPECT_FALSE(GameEventMgr::IsValid());
+    EXPECT_FALSE(Wirefold::Tcp::NetworkManager::IsValid());
+    EXPECT_FALSE(FsmManager::IsValid());
+    for (auto& r : regs) EXPECT_TRUE(r->IsDisposed());
 }

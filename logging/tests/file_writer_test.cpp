@@ -1,0 +1,60 @@
+#include "logging/file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "logging/tests/log_test_support.h"
+
+using namespace Corvane::Runtime;
+using namespace Corvane::Runtime::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileWriterTest : public LoggerFixture {};
+
+TEST_F(FileWriterTest, BlankTextsWriteNothing) {
+    FileWriter w;
+    ASSERT_TRUE(w.OpenFile((root / "a.log").string()));
+    for (const char* blank : {"", " ", "\t\r\n", "\v\f "}) {
+        SCOPED_TRACE(testing::PrintToString(blank));
+        w.Write(blank);
+    }
+    EXPECT_EQ(ReadFile(root / "a.log"), "");
+    w.Write(" x ");
+    // Written through at once, before any close.
+    EXPECT_EQ(ReadFile(root / "a.log"), " x \n");
+}
+
+TEST_F(FileWriterTest, OpenTruncatesAndRefusesLinksAndMissingFolders) {
+    std::ofstream(root / "old.log") << "previous run";
+    FileWriter w;
+    ASSERT_TRUE(w.OpenFile((root / "old.log").string()));
+    EXPECT_EQ(ReadFile(root / "old.log"), "");
+    std::ofstream(root / "target") << "t";
+    fs::create_symlink(root / "target", root / "link.log");
+    EXPECT_FALSE(w.OpenFile((root / "link.log").string()));
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_EQ(ReadFile(root / "target"), "t");
+    EXPECT_FALSE(w.OpenFile((root / "no" / "such.log").string()));
+    // Without a writer everything is a no-op.
+    w.Write("x");
+    w.Flush();
+    w.Shutdown();
+}
+
+// /dev/full accepts the open and fails every write with "no space left".
+TEST_F(FileWriterTest, FailedDiskWriteStopsTheWriter) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    FileWriter w;
+    ASSERT_TRUE(w.OpenFile("/dev/full"));
+    EXPECT_TRUE(w.IsOpen());
+    w.Write("lost");
+    EXPECT_FALSE(w.IsOpen());
+    w.Write("later");
+    w.Flush();
+    EXPECT_FALSE(w.IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "net/net_service.h"
+
+#include "platform/base/statics.h"
+
+namespace Wirefold::Tcp {
+
+namespace {
+std::mutex s_sharedLock;
+std::weak_ptr<NetService> s_shared;
+const bool s_reset = Corvane::Platform::RegisterResetHook([] {
+    std::lock_guard<std::mutex> lock(s_sharedLock);
+    s_shared.reset();
+});
+}  // namespace
+
+std::shared_ptr<NetService> NetService::Create() { return std::shared_ptr<NetService>(new NetService()); }
+
+std::shared_ptr<NetService> NetService::Shared() {
+    (void)s_reset;
+    std::lock_guard<std::mutex> lock(s_sharedLock);
+    auto service = s_shared.lock();
+    if (!service) {
+        service = Create();
+        s_shared = service;
+    }
+    return service;
+}
+
+NetService::NetService() : m_core(std::make_shared<Core>()) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool started = false;
+    // The thread keeps the context alive, so that a service released from
+    // inside one of its own handlers can let the thread finish on its own.
+    m_thread = std::thread([core = m_core, &m, &cv, &started] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            started = true;
+            cv.notify_one();
+        }
+        for (;;) {
+            try {
+                core->context.run();
+                break;
+            } catch (...) {
+                // Handlers catch their own errors; anything else must not end the thread.
+            }
+        }
+    });
+    m_threadId = m_thread.get_id();
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return started; });
+}
+
+NetService::~NetService() {
+    m_core->work.reset();
+    m_core->context.stop();
+    if (IsIoThread())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+}  // namespace Wirefold::Tcp

@@ -1,0 +1,86 @@
+// One network service: an I/O context and the single thread that runs it.
+// Only that thread touches the service's sockets; other threads hand work to
+// it with Post (fire and forget) or Call (run there and wait for the result).
+//
+//   auto service = NetService::Create();
+//   bool open = service->Call([&] { return socket.is_open(); });
+//
+// Any thread. Destroying the service stops its thread; handlers not run yet
+// are dropped. Call from the service's own thread runs the function at once.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
+namespace Wirefold::Tcp {
+
+class NetService {
+public:
+    static std::shared_ptr<NetService> Create();
+    // A process-wide service shared by connections made without one; it lives
+    // while something holds it.
+    static std::shared_ptr<NetService> Shared();
+
+    ~NetService();
+    NetService(const NetService&) = delete;
+    NetService& operator=(const NetService&) = delete;
+
+    asio::io_context& Context() { return m_core->context; }
+    bool IsIoThread() const { return std::this_thread::get_id() == m_threadId; }
+
+    template <class F>
+    void Post(F&& f) {
+        asio::post(m_core->context, std::forward<F>(f));
+    }
+
+    template <class F>
+    auto Call(F&& f) -> std::invoke_result_t<F&> {
+        using R = std::invoke_result_t<F&>;
+        if (IsIoThread()) return f();
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr error;
+        std::conditional_t<std::is_void_v<R>, char, std::optional<R>> result{};
+        asio::post(m_core->context, [&] {
+            try {
+                if constexpr (std::is_void_v<R>)
+                    f();
+                else
+                    result.emplace(f());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+            cv.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done; });
+        if (error) std::rethrow_exception(error);
+        if constexpr (!std::is_void_v<R>) return std::move(*result);
+    }
+
+private:
+    struct Core {
+        asio::io_context context{1};
+        asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    };
+    NetService();
+
+    std::shared_ptr<Core> m_core;
+    std::thread m_thread;
+    std::thread::id m_threadId;
+};
+
+}  // namespace Wirefold::Tcp

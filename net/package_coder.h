@@ -1,0 +1,68 @@
+// The standard coder: frames of a 2-byte big-endian body length, the body a
+// zero-packed sproto header Package {type, session} followed by the message.
+// LuaPackageCoder leaves incoming bodies undecoded for the scripts.
+//
+//   auto coder = std::make_shared<PackageCoder>();
+//   coder->Pack(PackMsg{.Session = 7, .Data = req}, sendBuffer);
+//   PackMsg m = coder->Unpack(ring);   // m.Data is the tag's response type
+//
+// Errors go to the caller as Corvane::Platform::Exception: the buffer texts of
+// BlockBuffer2, "packing error, return size=<n>", "unpacking error, return
+// size=<n>", "invalid unpack stream.", "invalid sproto message.", the protocol
+// table's KeyNotFoundException, and "frame too large for the receive buffer,
+// length=<n>" for a header announcing more than the ring can ever hold.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "net/i_package.h"
+#include "net/sproto_pack.h"
+
+namespace Corvane::Runtime {
+
+class PackageCoder : public Wirefold::Tcp::IPackage {
+public:
+    static constexpr int PROTO_HEADER_SIZE = 2;
+    static constexpr int MaxBodySize = 65536;
+
+    PackageCoder();
+
+    void Pack(std::span<const std::uint8_t> message, int length,
+              Wirefold::Tcp::BlockBuffer2<std::uint8_t>& sendBuffer) final;
+    void Pack(const SprotoType::PackMsg& message, Wirefold::Tcp::BlockBuffer2<std::uint8_t>& sendBuffer) final;
+    SprotoType::PackMsg Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) override;
+    void ReleaseMsg(SprotoType::PackMsg msg) override;
+
+    // Cuts the next complete frame: copies its body to message (grown when
+    // shorter) and returns the body length; 0 when no frame is complete (a
+    // zero-length frame is consumed and also gives 0).
+    int Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer, std::vector<std::uint8_t>& message);
+
+    static std::uint16_t ToUInt16_ByNetworkBytes(const std::uint8_t* networkBytes, int startIndex);
+    // Stores value's two bytes as they lie in memory (low byte first here).
+    static void GetBytes_Network(std::int16_t value, std::uint8_t* bytes);
+
+protected:
+    // Body length of the complete frame at the reader, or -1 when none is complete.
+    int CompleteFrameLength(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer);
+
+private:
+    std::array<std::uint8_t, 2> _sendMessageHeader{};
+    std::array<std::uint8_t, 2> _receiveMessageHeader{};
+    std::vector<std::uint8_t> _packBytes;
+    std::vector<std::uint8_t> _unpackBytes;
+    Sproto::SprotoPack _sprotoPack;
+    Sproto::SprotoPack _sprotoUnPack;
+};
+
+class LuaPackageCoder : public PackageCoder {
+public:
+    // Tag and Session 2147483647, Length n, Bytes a rented array of at least n bytes.
+    SprotoType::PackMsg Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) override;
+    void ReleaseMsg(SprotoType::PackMsg msg) override;
+    using PackageCoder::Unpack;
+};
+
+}  // namespace Corvane::Runtime

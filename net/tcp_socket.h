@@ -1,0 +1,151 @@
+// One TCP connection: the socket, the linear send buffer and the receive ring.
+// Connects asynchronously, keeps one receive outstanding that writes straight
+// into the ring, and sends synchronously (default) or asynchronously
+// (UseSync true, despite the name).
+//
+//   auto s = std::make_shared<TcpConnection>(coder, 0);   // a subclass; always a shared_ptr
+//   s->Connect("127.0.0.1", 7000);  ...  s->Dispose();
+//
+// Threads: Connect, SendBytes*, Disconnect and Dispose from any thread (the
+// main thread in the game); the socket itself is touched only by the I/O
+// thread of the connection's NetService, which also runs every completion.
+// Pending completions keep the object alive until Dispose (or Disconnect)
+// closes the socket. Socket errors never throw: they go to ExceptionEvent.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <system_error>
+
+#include <asio/ip/address.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include "net/block_buffer.h"
+#include "net/block_buffer2.h"
+#include "net/net_service.h"
+#include "platform/base/errors.h"
+
+namespace Wirefold::Tcp {
+
+// A failure reported by the socket layer; the text is the system's.
+class SocketException : public Corvane::Platform::Exception {
+public:
+    explicit SocketException(std::error_code ec) : Exception(ec.message()), m_code(ec) {}
+    SocketException(std::error_code ec, std::string message) : Exception(std::move(message)), m_code(ec) {}
+    std::error_code ErrorCode() const { return m_code; }
+    const char* KindName() const noexcept override { return "SocketException"; }
+
+private:
+    std::error_code m_code;
+};
+
+// A pending asynchronous send.
+class SendHandle {
+public:
+    bool IsCompleted() const { return m_completed.load(std::memory_order_acquire); }
+    void MarkCompleted() { m_completed.store(true, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_completed{false};
+};
+
+class SendState final {
+public:
+    std::shared_ptr<SendHandle> SendResult;
+    std::int32_t BytesSize = 0;
+    std::int32_t BytesSent = 0;
+    std::int32_t lastSendTime = 0;
+
+    void Reset();
+    bool IsComplete() const;
+    bool IsTimeOut() const;
+};
+
+class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
+public:
+    using EndPoint = asio::ip::tcp::endpoint;
+    using IPAddress = asio::ip::address;
+
+    // Milliseconds; read only by SendState::IsTimeOut.
+    inline static std::atomic<int> SendTimeout{1000};
+    // True selects the asynchronous send path.
+    inline static std::atomic<bool> UseSync{false};
+
+    explicit TcpSocket(int bufferSize = 65536, std::shared_ptr<NetService> service = nullptr);
+    virtual ~TcpSocket();
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+
+    void Connect(const EndPoint& endPoint);
+    void Connect(const std::string& ip, int port);
+    void Connect(const IPAddress& ip, int port);
+    void ConnectWWW(const std::string& www, int port);
+
+    void SendBytes(std::span<const std::uint8_t> bytes);
+    void SendBytes(std::span<const std::uint8_t> bytes, int index, int length);
+    void SendBytesInBuffer();
+    void Disconnect();
+    virtual void Dispose();
+
+    // Whether a socket has been made (by the first Connect); it stays after closing.
+    bool HasSocket() const { return m_hasSocket.load(std::memory_order_acquire); }
+    // The socket's peer, asked on the I/O thread; throws SocketException when unknown.
+    EndPoint RemoteEndPoint() const;
+    BlockBuffer2<std::uint8_t>& SendBuffer() { return *m_sendBuffer; }
+    void SetSendBuffer(std::unique_ptr<BlockBuffer2<std::uint8_t>> buffer) { m_sendBuffer = std::move(buffer); }
+    BlockBuffer<std::uint8_t>& ReceiveBuffer() { return *m_receiveBuffer; }
+    void SetReceiveBuffer(std::unique_ptr<BlockBuffer<std::uint8_t>> buffer) { m_receiveBuffer = std::move(buffer); }
+    bool IsDisposed() const { return m_isDisposed.load(std::memory_order_acquire); }
+    NetService& Service() const { return *m_service; }
+
+protected:
+    // Caller holds _sendLocker.
+    void _SendBytesInBuffer();
+    // Connected as of the socket's last operation.
+    bool SocketConnected() const { return m_connected.load(std::memory_order_acquire); }
+    // Readability poll of the connected socket, run on the I/O thread.
+    bool PollReliable() const;
+
+    virtual void ConnectingEvent() {}
+    virtual void ConnectedEvent();
+    virtual void DisconnectedEvent();
+    virtual void ExceptionEvent(std::exception_ptr ex);
+    virtual void ReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) { (void)buffer; }
+
+    mutable std::recursive_mutex _sendLocker;
+
+private:
+    void StartConnect(const EndPoint& endPoint);
+    void OnConnected(std::uint64_t generation, const std::error_code& ec);
+    void ReceiveBytes();
+    void OnReceived(std::uint64_t generation, const std::error_code& ec, std::size_t n);
+    void EndReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer);
+    void OnSent(std::uint64_t generation, const std::error_code& ec, std::size_t n);
+    void ScheduleFlush();
+    void FlushWhenWritable(std::uint64_t generation);
+    void DoDisconnect();
+    void SendBytesEvent(std::span<const std::uint8_t> view);
+    // Calls ExceptionEvent, never throwing.
+    void Report(std::exception_ptr ex) noexcept;
+    void ResolveAndConnect(const std::string& host, int port);
+
+    std::shared_ptr<NetService> m_service;
+    std::unique_ptr<asio::ip::tcp::socket> m_socket;  // I/O thread only
+    std::uint64_t m_generation = 0;                   // I/O thread only: which socket a completion belongs to
+    std::unique_ptr<BlockBuffer2<std::uint8_t>> m_sendBuffer;
+    std::unique_ptr<BlockBuffer<std::uint8_t>> m_receiveBuffer;
+    SendState _sendState;                   // under _sendLocker
+    bool m_flushPending = false;            // under _sendLocker
+    bool m_dropSendBufferAfterSend = false;  // under _sendLocker
+    std::mutex _receiveLocker;
+    std::atomic<bool> m_hasSocket{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_isDisposed{false};
+};
+
+}  // namespace Wirefold::Tcp

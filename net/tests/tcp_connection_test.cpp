@@ -1,0 +1,424 @@
+#include "net/tcp_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "net/net_service.h"
+#include "net/package_coder.h"
+#include "net/tests/loopback_server.h"
+#include "net/tests/net_test_support.h"
+#include "platform/app/application.h"
+#include "platform/base/statics.h"
+
+using namespace NetTest;
+using Corvane::Platform::Application;
+using Corvane::Platform::NetworkReachability;
+using Corvane::Runtime::LuaPackageCoder;
+using Corvane::Runtime::PackageCoder;
+using Wirefold::Tcp::IPackage;
+using Wirefold::Tcp::NetService;
+using Wirefold::Tcp::TcpConnection;
+using Wirefold::Tcp::TcpSocket;
+
+namespace {
+
+// Counts what a coder gives back, to see that nothing is dropped unreleased.
+class CountingCoder : public IPackage {
+public:
+    explicit CountingCoder(std::shared_ptr<IPackage> inner) : m_inner(std::move(inner)) {}
+    void Pack(std::span<const std::uint8_t> m, int n, Wirefold::Tcp::BlockBuffer2<std::uint8_t>& b) override {
+        m_inner->Pack(m, n, b);
+    }
+    void Pack(const SprotoType::PackMsg& m, Wirefold::Tcp::BlockBuffer2<std::uint8_t>& b) override { m_inner->Pack(m, b); }
+    SprotoType::PackMsg Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& r) override { return m_inner->Unpack(r); }
+    void ReleaseMsg(SprotoType::PackMsg m) override {
+        ++released;
+        m_inner->ReleaseMsg(std::move(m));
+    }
+    std::atomic<int> released{0};
+
+private:
+    std::shared_ptr<IPackage> m_inner;
+};
+
+class TcpConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Corvane::Platform::ResetAllStatics();
+        service = NetService::Create();
+    }
+    void TearDown() override {
+        if (conn) conn->Dispose();
+        conn.reset();
+        service.reset();
+        Corvane::Platform::ResetAllStatics();
+    }
+    std::shared_ptr<TcpConnection> Make(std::shared_ptr<IPackage> coder = std::make_shared<PackageCoder>()) {
+        conn = std::make_shared<TcpConnection>(std::move(coder), 0, service);
+        rec.Attach(*conn);
+        return conn;
+    }
+    // Connects to the server and delivers CONNECT_SUCCESS.
+    void Connected(LoopbackServer& server, std::shared_ptr<IPackage> coder = std::make_shared<PackageCoder>()) {
+        Make(std::move(coder));
+        conn->Connect("127.0.0.1", server.Port());
+        server.Accept();
+        ASSERT_TRUE(Pump([&] { return rec.Has("connected"); }));
+    }
+    bool Pump(const std::function<bool()>& pred) {
+        return WaitFor([&] {
+            conn->Update();
+            return pred();
+        });
+    }
+    bool Queued(std::size_t n) {
+        return WaitFor([&] { return conn->QueuedCount() >= n; });
+    }
+
+    std::shared_ptr<NetService> service;
+    std::shared_ptr<TcpConnection> conn;
+    Recorder rec;
+};
+
+}  // namespace
+
+TEST_F(TcpConnectionTest, ConnectsAndReportsSuccessOnce) {
+    LoopbackServer server;
+    Connected(server);
+    EXPECT_TRUE(conn->IsConnected());
+    EXPECT_TRUE(conn->IsReliableConnected());
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected"}));
+}
+
+TEST_F(TcpConnectionTest, RefusedConnectIsAnErrorAndShutdownFailureIsNoLoss) {
+    int port;
+    {
+        LoopbackServer gone;
+        port = gone.Port();
+    }
+    Make();
+    conn->Connect("127.0.0.1", port);
+    ASSERT_TRUE(Pump([&] { return !rec.lines.empty(); }));
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"error: Connection refused"}));
+    EXPECT_FALSE(conn->IsConnected());
+    // Shutting down a socket that never connected fails: Error, and no CONNECTION_LOST.
+    conn->Disconnect();
+    ASSERT_TRUE(Pump([&] { return rec.lines.size() == 2; }));
+    EXPECT_EQ(rec.lines[1], "error: Transport endpoint is not connected");
+    EXPECT_EQ(rec.Count("closed"), 0u);
+}
+
+TEST_F(TcpConnectionTest, UnknownHostIsAnError) {
+    Make();
+    conn->Connect("host.invalid", 80);
+    ASSERT_TRUE(Pump([&] { return !rec.lines.empty(); }));
+    EXPECT_EQ(rec.lines[0].rfind("error: ", 0), 0u) << rec.lines[0];
+    EXPECT_FALSE(conn->HasSocket());
+}
+
+TEST_F(TcpConnectionTest, TypedSendWithoutConnectionQueuesOneLossPerCall) {
+    Make();
+    SprotoType::C2S_heartBeat::request hb;
+    conn->Send(hb);
+    conn->Send(hb, +[](Sproto::SprotoTypeBase*) {});
+    conn->Update();
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"closed", "closed"}));
+    EXPECT_EQ(conn->SendBuffer().Index(), 0);
+    EXPECT_EQ(conn->LastSession(), 0);
+}
+
+TEST_F(TcpConnectionTest, SessionsNumberOnlyRequestsWithHandlers) {
+    LoopbackServer server;
+    Connected(server);
+    SprotoType::C2S_heartBeat::request hb;
+    auto handler = +[](Sproto::SprotoTypeBase*) {};
+    conn->Send(hb, handler);
+    conn->Send(hb);
+    conn->Send(hb, handler);
+    EXPECT_EQ(conn->LastSession(), 2);
+    // {1, s1} -> 15 02 04 04; {1} -> 05 01 04; {1, s2} -> 15 02 04 06
+    EXPECT_EQ(server.ReadExactly(17), (Bytes{0x00, 0x04, 0x15, 0x02, 0x04, 0x04, 0x00, 0x03, 0x05, 0x01, 0x04, 0x00,
+                                             0x04, 0x15, 0x02, 0x04, 0x06}));
+}
+
+TEST_F(TcpConnectionTest, VersionRequestGoesOutAsHandPackedBytes) {
+    LoopbackServer server;
+    Connected(server);
+    SprotoType::C2S_versionInfo::request req;
+    req.SetOpenId("a");
+    req.SetChannelName("bc");
+    req.SetGameVersion("1.0");
+    conn->Send(req, +[](Sproto::SprotoTypeBase*) {});
+    // {103, s1} {"a", "bc", "1.0"}
+    EXPECT_EQ(server.ReadExactly(19), (Bytes{0x00, 0x11, 0x55, 0x02, 0xD0, 0x04, 0x03, 0x40, 0x01, 0x8C, 0x61,
+                                             0x02, 0x62, 0xE3, 0x63, 0x03, 0x31, 0x2E, 0x30}));
+}
+
+TEST_F(TcpConnectionTest, RepliesReachTheirSessionHandlerBeforeListeners) {
+    LoopbackServer server;
+    Connected(server);
+    SprotoType::C2S_heartBeat::request hb;
+    conn->Send(hb, [this](Sproto::SprotoTypeBase* m) { rec.lines.push_back("reply 1 " + Describe(m, {})); });
+    server.ReadExactly(6);
+    // {1, s1} {time "t"}, twice, then {1, s5} with no handler.
+    Bytes s1{0x00, 0x08, 0x55, 0x02, 0x04, 0x04, 0x01, 0x44, 0x01, 0x74};
+    Bytes s5{0x00, 0x08, 0x55, 0x02, 0x04, 0x0C, 0x01, 0x44, 0x01, 0x74};
+    server.Write(Concat({s1, s1, s5}));
+    ASSERT_TRUE(Pump([&] { return rec.lines.size() == 6; }));
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected", "reply 1 heartbeat t", "message heartbeat t",
+                                                   "reply 1 heartbeat t", "message heartbeat t", "message heartbeat t"}));
+}
+
+TEST_F(TcpConnectionTest, FramesSplitAcrossReceivesAreReassembled) {
+    LoopbackServer server;
+    Connected(server);
+    Bytes a = HeartbeatReply(0, "a"), b = HeartbeatReply(0, "b"), c = HeartbeatReply(0, "c");
+    Bytes all = Concat({a, b, c});
+    std::size_t cut = a.size() + b.size() + 3;
+    server.Write(Bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut)));
+    ASSERT_TRUE(Queued(2));
+    ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == 3; }));
+    server.Write(Bytes(all.begin() + static_cast<std::ptrdiff_t>(cut), all.end()));
+    ASSERT_TRUE(Pump([&] { return rec.Count("message") == 3; }));
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected", "message heartbeat a", "message heartbeat b",
+                                                   "message heartbeat c"}));
+}
+
+TEST_F(TcpConnectionTest, FrameArrivingByteByByteIsCutOnce) {
+    LoopbackServer server;
+    Connected(server);
+    Bytes f = HeartbeatReply(0, "slow");
+    server.WriteInPieces(f, 1, [&](std::size_t k) {
+        if (k < f.size()) {
+            ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
+        }
+    });
+    ASSERT_TRUE(Pump([&] { return rec.Count("message") == 1; }));
+    EXPECT_EQ(rec.lines.back(), "message heartbeat slow");
+}
+
+// Fault pinned: a zero-length frame ended the cutting, leaving the frames
+// behind it waiting for a receive that may never come.
+TEST_F(TcpConnectionTest, ZeroLengthFrameDoesNotHoldUpTheFramesBehindIt) {
+    LoopbackServer server;
+    Connected(server);
+    server.Write(Concat({Bytes{0x00, 0x00}, HeartbeatReply(0, "behind")}));
+    ASSERT_TRUE(Pump([&] { return rec.Count("message") == 1; }));
+    EXPECT_EQ(rec.lines.back(), "message heartbeat behind");
+}
+
+TEST_F(TcpConnectionTest, OneUpdateDispatchesAtMost101) {
+    LoopbackServer server;
+    Connected(server);
+    Bytes flood;
+    for (int i = 0; i < 150; ++i) {
+        Bytes f = HeartbeatReply(0, std::to_string(i));
+        flood.insert(flood.end(), f.begin(), f.end());
+    }
+    server.Write(flood);
+    ASSERT_TRUE(Queued(150));
+    conn->Update();
+    EXPECT_EQ(rec.Count("message"), 101u);
+    EXPECT_EQ(rec.lines.back(), "message heartbeat 100");
+    conn->Update();
+    EXPECT_EQ(rec.Count("message"), 150u);
+    EXPECT_EQ(rec.lines.back(), "message heartbeat 149");
+}
+
+TEST_F(TcpConnectionTest, PeerClosingQueuesConnectionLost) {
+    LoopbackServer server;
+    Connected(server);
+    server.CloseFin();
+    ASSERT_TRUE(Pump([&] { return rec.Has("closed"); }));
+    EXPECT_FALSE(conn->IsConnected());
+    EXPECT_TRUE(server.WaitForClientClose());
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected", "closed"}));
+}
+
+TEST_F(TcpConnectionTest, PeerResetIsAnError) {
+    LoopbackServer server;
+    Connected(server);
+    server.CloseReset();
+    ASSERT_TRUE(Pump([&] { return rec.lines.size() == 2; }));
+    EXPECT_EQ(rec.lines[1], "error: Connection reset by peer");
+    EXPECT_FALSE(conn->IsConnected());
+}
+
+TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
+    LoopbackServer server;
+    Connected(server);
+    // Hold the I/O thread from before the close, so that the receive
+    // completion cannot notice it first: the writes meet the closed peer.
+    std::atomic<bool> closed{false}, done{false};
+    service->Post([&] {
+        WaitFor([&] { return closed.load(); });
+        Bytes one{1};
+        auto end = std::chrono::steady_clock::now() + kDeadline;
+        while (conn->QueuedCount() == 0 && std::chrono::steady_clock::now() < end) {
+            conn->SendBytes(one);
+            conn->SendBytesInBuffer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+    });
+    server.CloseClient();
+    closed = true;
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    ASSERT_TRUE(Pump([&] { return rec.Count("error") >= 1; })) << ::testing::PrintToString(rec.lines);
+    std::string e = rec.lines[1];
+    EXPECT_TRUE(e == "error: Broken pipe" || e == "error: Connection reset by peer") << e;
+}
+
+TEST_F(TcpConnectionTest, ReliableCheckSeesThePeerCloseBeforeTheReceiveCompletes) {
+    LoopbackServer server;
+    Connected(server);
+    EXPECT_TRUE(conn->IsReliableConnected());
+    std::atomic<bool> closed{false};
+    std::atomic<int> state{0};  // 1: close seen while IsConnected is still true
+    service->Post([&] {
+        WaitFor([&] { return closed.load(); });
+        bool sawClose = WaitFor([&] { return !conn->IsReliableConnected(); });
+        state = sawClose && conn->IsConnected() ? 1 : 2;
+    });
+    server.CloseFin();
+    closed = true;
+    ASSERT_TRUE(WaitFor([&] { return state.load() != 0; }));
+    EXPECT_EQ(state.load(), 1);
+    ASSERT_TRUE(Pump([&] { return rec.Has("closed"); }));
+    EXPECT_FALSE(conn->IsReliableConnected());
+}
+
+TEST_F(TcpConnectionTest, MalformedFrameGivesOneErrorAndStopsReceiving) {
+    struct Row {
+        const char* name;
+        Bytes frame;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"bad zero-packing", {0x00, 0x02, 0x03, 0x01}, "error: invalid unpack stream."},
+        {"unknown tag", {0x00, 0x03, 0x05, 0x01, 0x70}, "error: The given key was not present in the dictionary."},
+        {"truncated message", {0x00, 0x02, 0x01, 0x03}, "error: invalid sproto message."},
+        {"body larger than the ring", {0xFF, 0xFF, 0x01}, "error: frame too large for the receive buffer, length=65535"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        rec.lines.clear();
+        LoopbackServer server;
+        Connected(server);
+        Bytes good = HeartbeatReply(0, "after");
+        server.Write(Concat({r.frame, good}));
+        ASSERT_TRUE(Pump([&] { return rec.lines.size() == 2; }));
+        EXPECT_EQ(rec.lines[1], r.error);
+        conn->Update();
+        EXPECT_EQ(rec.lines.size(), 2u);
+        EXPECT_EQ(conn->QueuedCount(), 0u);
+        conn->Dispose();
+    }
+}
+
+TEST_F(TcpConnectionTest, RawChannelDeliversBodiesAndFramesRawSends) {
+    LoopbackServer server;
+    Connected(server, std::make_shared<LuaPackageCoder>());
+    server.Write(Bytes{0x00, 0x03, 7, 8, 9, 0x00, 0x00});
+    ASSERT_TRUE(Pump([&] { return rec.Count("message") == 2; }));
+    EXPECT_EQ(rec.lines[1], "message raw 7 8 9");
+    EXPECT_EQ(rec.lines[2], "message raw");
+    conn->Send(Bytes{1, 2, 3});
+    EXPECT_EQ(server.ReadExactly(5), (Bytes{0x00, 0x03, 1, 2, 3}));
+    // A typed message on a raw channel is still sproto-coded.
+    SprotoType::C2S_heartBeat::request hb;
+    conn->Send(hb);
+    EXPECT_EQ(server.ReadExactly(5), (Bytes{0x00, 0x03, 0x05, 0x01, 0x04}));
+}
+
+TEST_F(TcpConnectionTest, RawSendWithoutReachabilityClosesTheConnection) {
+    LoopbackServer server;
+    Connected(server, std::make_shared<LuaPackageCoder>());
+    Application::SetInternetReachability(NetworkReachability::NotReachable);
+    conn->Send(Bytes{1, 2, 3});
+    ASSERT_TRUE(Pump([&] { return rec.Has("closed"); }));
+    EXPECT_TRUE(server.WaitForClientClose());
+    EXPECT_FALSE(conn->IsConnected());
+}
+
+TEST_F(TcpConnectionTest, DisposeReleasesQueuedRecordsWithoutCallbacks) {
+    LoopbackServer server;
+    auto coder = std::make_shared<CountingCoder>(std::make_shared<PackageCoder>());
+    Connected(server, coder);
+    server.Write(Concat({HeartbeatReply(0, "1"), HeartbeatReply(0, "2"), HeartbeatReply(0, "3")}));
+    ASSERT_TRUE(Queued(3));
+    conn->Dispose();
+    EXPECT_EQ(coder->released.load(), 3);
+    conn->Update();
+    conn->Dispose();
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected"}));
+    EXPECT_TRUE(conn->IsDisposed());
+}
+
+TEST_F(TcpConnectionTest, MissingCoderIsAClearError) {
+    LoopbackServer server;
+    Make(nullptr);
+    conn->Update();
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"error: package is null"}));
+    SprotoType::C2S_heartBeat::request hb;
+    EXPECT_THROW(conn->Send(hb), Corvane::Platform::InvalidOperationException);
+    EXPECT_THROW(conn->Send(Bytes{1}), Corvane::Platform::InvalidOperationException);
+    conn->Connect("127.0.0.1", server.Port());
+    server.Accept();
+    server.Write(Bytes{0x00, 0x01, 0x00});
+    ASSERT_TRUE(Pump([&] { return rec.lines.size() == 3; }));
+    EXPECT_EQ(rec.lines[1], "connected");
+    EXPECT_EQ(rec.lines[2], "error: package is null");
+}
+
+TEST_F(TcpConnectionTest, BaseEventsMustBeImplemented) {
+    class Bare : public TcpSocket {
+    public:
+        using TcpSocket::TcpSocket;
+        void CallConnected() { ConnectedEvent(); }
+    };
+    auto bare = std::make_shared<Bare>(16, service);
+    try {
+        bare->CallConnected();
+        FAIL() << "no error";
+    } catch (const Corvane::Platform::Exception& e) {
+        EXPECT_STREQ(e.what(), "子类必须实现");
+    }
+}
+
+// The peer stops reading: the kernel buffers fill, then the send buffer, and
+// the caller is told; once the peer reads again every accepted byte arrives.
+class BackPressureTest : public TcpConnectionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BackPressureTest, FullBuffersRefuseThenEverythingAcceptedArrives) {
+    TcpSocket::UseSync = GetParam();
+    LoopbackServer server(4096);
+    Connected(server, std::make_shared<LuaPackageCoder>());
+    int accepted = 0;
+    std::string refusal;
+    for (int i = 0; i < 100000 && refusal.empty(); ++i) {
+        Bytes body(1000, static_cast<std::uint8_t>(i & 0xFF));
+        try {
+            conn->Send(body);
+            ++accepted;
+        } catch (const Corvane::Platform::Exception& e) {
+            refusal = e.what();
+        }
+    }
+    EXPECT_EQ(refusal, "buffer full, make a larger buffer");
+    ASSERT_GE(accepted, 65);  // at least what the send buffer holds
+    for (int i = 0; i < accepted; ++i) {
+        Bytes f = server.ReadExactly(1002);
+        ASSERT_EQ(f[0], 0x03);
+        ASSERT_EQ(f[1], 0xE8);
+        ASSERT_EQ(f[2], static_cast<std::uint8_t>(i & 0xFF)) << i;
+        ASSERT_EQ(f[1001], static_cast<std::uint8_t>(i & 0xFF)) << i;
+    }
+    conn->Update();
+    EXPECT_EQ(rec.Count("error"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SendPaths, BackPressureTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Async" : "Sync"; });

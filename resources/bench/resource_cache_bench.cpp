@@ -1,0 +1,241 @@
+// Benchmarks of the bundle layer: manifest load against the file read, the
+// cached Load + Release pair, and the budgeted unload queue.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/base/statics.h"
+#include "platform/console/console.h"
+#include "platform/loop/frame_loop.h"
+#include "resources/asset.h"
+#include "resources/path_manager.h"
+#include "resources/resource_clock.h"
+#include "resources/updater.h"
+#include "resources/versions.h"
+
+namespace {
+
+using namespace Corvane;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put(Bytes& b, std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutText(Bytes& b, const std::string& s) {
+    Put(b, s.size(), 2);
+    b.insert(b.end(), s.begin(), s.end());
+}
+
+Bytes BigManifest(int assets, int bundles) {
+    Bytes b;
+    Put(b, 0x00594F4F, 4);
+    PutText(b, "1.0.0");
+    Put(b, static_cast<std::uint64_t>(assets), 4);
+    char buf[96];
+    for (int i = 0; i < assets; ++i) {
+        std::snprintf(buf, sizeof buf, "Assets/Game/Level%03d/Props/Item%06d.prefab", i % 500, i);
+        PutText(b, buf);
+        Put(b, static_cast<std::uint64_t>(i % bundles), 4);
+    }
+    Put(b, static_cast<std::uint64_t>(bundles), 4);
+    for (int i = 0; i < bundles; ++i) {
+        std::snprintf(buf, sizeof buf, "game/level%03d/props_%05d.bundle", i % 500, i);
+        PutText(b, buf);
+        Put(b, 123456, 8);
+    }
+    for (int i = 0; i < bundles; ++i) {
+        Put(b, 3, 2);
+        for (int k = 1; k <= 3; ++k) Put(b, static_cast<std::uint64_t>((i + k * 977) % bundles), 4);
+    }
+    return b;
+}
+
+struct TempDir {
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("corvane_res_bench_" + std::to_string(::getpid()));
+    TempDir() { std::filesystem::create_directories(root); }
+    ~TempDir() { std::filesystem::remove_all(root); }
+    std::string Write(const std::string& rel, const Bytes& b) const {
+        auto p = root / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                  static_cast<std::streamsize>(b.size()));
+        return p.string();
+    }
+};
+
+TempDir& Dir() {
+    static TempDir d;
+    return d;
+}
+
+Bytes ReadFile(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+const std::string& BigManifestFile() {
+    static const std::string path = Dir().Write("big/manifest.bytes", BigManifest(100000, 5000));
+    return path;
+}
+
+void BM_ManifestFileRead(benchmark::State& state) {
+    const auto& path = BigManifestFile();
+    for (auto _ : state) benchmark::DoNotOptimize(ReadFile(path));
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_ManifestFileRead)->Unit(benchmark::kMillisecond);
+
+void BM_ManifestLoad(benchmark::State& state) {
+    const auto& path = BigManifestFile();
+    for (auto _ : state) {
+        Runtime::Manifest m;
+        m.LoadFromBinary(ReadFile(path));
+        benchmark::DoNotOptimize(m.assetDict.size());
+    }
+    state.counters["assets"] = 100000;
+    state.counters["bundles"] = 5000;
+}
+BENCHMARK(BM_ManifestLoad)->Unit(benchmark::kMillisecond);
+
+// One manifest, one bundle holding `count` small data assets.
+void SetUpContent(int count) {
+    Platform::ResetAllStatics();
+    Platform::Console::SetSink({});
+    const std::string res = "content/Res/Unsupported/";
+    Bytes manifest;
+    Put(manifest, 0x00594F4F, 4);
+    PutText(manifest, "1");
+    Put(manifest, static_cast<std::uint64_t>(count), 4);
+    for (int i = 0; i < count; ++i) {
+        PutText(manifest, "Assets/A/" + std::to_string(i));
+        Put(manifest, 0, 4);
+    }
+    Put(manifest, 1, 4);
+    PutText(manifest, "all");
+    Put(manifest, 0, 8);
+    Put(manifest, 0, 2);
+    Dir().Write(res + "manifest.bytes", manifest);
+
+    Bytes file(89, 0);
+    Bytes c = {0x43, 0x56, 0x42, 0x44, 1, 0, 0, 0};
+    Put(c, static_cast<std::uint64_t>(count), 4);
+    std::uint64_t offset = 12;
+    for (int i = 0; i < count; ++i) offset += 2 + ("Assets/A/" + std::to_string(i)).size() + 1 + 4 + 16;
+    for (int i = 0; i < count; ++i) {
+        PutText(c, "Assets/A/" + std::to_string(i));
+        Put(c, 4, 1);
+        c.insert(c.end(), {'d', 'a', 't', 'a'});
+        Put(c, offset + static_cast<std::uint64_t>(i), 8);
+        Put(c, 1, 8);
+    }
+    c.resize(c.size() + static_cast<std::size_t>(count), 'x');
+    file.insert(file.end(), c.begin(), c.end());
+    Dir().Write(res + "all", file);
+
+    Runtime::PathManager::SetDownloadDataPath((Dir().root / "content").string());
+    Runtime::PathManager::SetPlayerDataPath((Dir().root / "none").string());
+    Runtime::PathManager::SetPlatformName("Unsupported");
+    Runtime::Versions::Initialize();
+}
+
+void BM_CachedLoadReleasePair(benchmark::State& state) {
+    SetUpContent(1);
+    const std::string path = "Assets/A/0";
+    auto held = Runtime::Asset::Load(path, nullptr);  // keeps the record cached
+    for (auto _ : state) {
+        auto r = Runtime::Asset::Load(path, nullptr);
+        r->Release();
+    }
+    state.SetItemsProcessed(state.iterations());
+    held->Release();
+    Platform::ResetAllStatics();
+}
+BENCHMARK(BM_CachedLoadReleasePair);
+
+void BM_EmptyQueueFrame(benchmark::State& state) {
+    Platform::ResetAllStatics();
+    Runtime::Updater::SetMaxUpdateTimeSlice(0.002);
+    for (auto _ : state) Runtime::Asset::UnloadUnusedBundles();
+    Platform::ResetAllStatics();
+}
+BENCHMARK(BM_EmptyQueueFrame);
+
+// 10,000 queued assets (and then their bundle) unloaded frame by frame under
+// the 2 ms budget. Every clock reading is kept: the gap between the last two
+// readings of a frame is the unload that crossed the budget, so the overshoot
+// past the budget is at most that one unload.
+void BM_QueueDrainOvershoot(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    static const auto t0 = Clock::now();
+    std::vector<double> readings;
+    readings.reserve(1 << 16);
+    double maxOvershoot = 0, maxCrossingUnload = 0, worstRatio = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetUpContent(10000);
+        Runtime::Updater::OnStartup();
+        Platform::FrameLoop::Step(1.0f / 60);  // Start takes the 2 ms slice
+        for (int i = 0; i < 10000; ++i) Runtime::Asset::Load("Assets/A/" + std::to_string(i), nullptr);
+        for (int i = 0; i < 10000; ++i) Runtime::Asset::ReleaseBundledAsset("Assets/A/" + std::to_string(i));
+        auto updater = Platform::SceneObject::FindObjectOfType<Runtime::Updater>(true);
+        Runtime::ResourceClock::SetSource([&] {
+            double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            readings.push_back(t);
+            return t;
+        });
+        state.ResumeTiming();
+        frames = 0;
+        while (!Runtime::Asset::Unused.empty()) {
+            readings.clear();
+            updater->Update();
+            ++frames;
+            if (readings.size() < 2) continue;
+            const double over = readings.back() - readings.front() - Runtime::Updater::maxUpdateTimeSlice();
+            if (over <= 0) continue;
+            const double crossing = readings.back() - readings[readings.size() - 2];
+            maxOvershoot = std::max(maxOvershoot, over);
+            maxCrossingUnload = std::max(maxCrossingUnload, crossing);
+            worstRatio = std::max(worstRatio, over / crossing);
+        }
+        state.PauseTiming();
+        Platform::ResetAllStatics();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    state.counters["max_overshoot_us"] = maxOvershoot * 1e6;
+    state.counters["crossing_unload_us"] = maxCrossingUnload * 1e6;
+    // At most 1: no frame ran past the budget by more than its last unload.
+    state.counters["overshoot_per_unload"] = worstRatio;
+}
+BENCHMARK(BM_QueueDrainOvershoot)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Prints the ratio of manifest load to file read after the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto read = reporter.times.find("BM_ManifestFileRead");
+    auto load = reporter.times.find("BM_ManifestLoad");
+    if (read != reporter.times.end() && load != reporter.times.end() && read->second > 0)
+        std::printf("manifest load (100000 assets, 5000 bundles) / file read: %.2f\n", load->second / read->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The sample game's delivered procedure module "Corvane.Procedure": the eight
+// launch procedures. Each logs its step and moves on at its first update; the
+// code initialisation starts the metadata loading and waits for it, and the
+// start of the game indexes the scripts and fades the splash out.
+#include <string>
+
+#include "loading/hot_update_loader.h"
+#include "loading/lua_cache.h"
+#include "loading/module_api.h"
+#include "loading/procedure_manager.h"
+#include "loading/splash_screen_script.h"
+#include "loading/utility_assembly.h"
+#include "platform/console/console.h"
+
+namespace SampleGame {
+using namespace Corvane::Runtime;
+using Corvane::Platform::Console;
+
+void Step(const std::string& text) { Console::Log("[Procedure] " + text); }
+
+class ProcedureStartGame : public ProcedureBase {
+protected:
+    void OnEnter(ProcedureOwner* fsm) override {
+        ProcedureBase::OnEnter(fsm);
+        LuaCache::Load();
+        auto main = LuaCache::ReadAllBytes("main.lua", 0);
+        Step("StartGame: main.lua is " + std::to_string(main.size()) + " bytes, config.lua is " +
+             std::to_string(LuaCache::ReadAllBytes("config.lua", 0).size()) + " bytes");
+        if (auto splash = SplashScreenScript::Instance()) splash->FadeOut(-1);
+        Step("StartGame: the game is running");
+    }
+};
+
+class ProcedureCodeInit : public ProcedureBase {
+protected:
+    void OnEnter(ProcedureOwner* fsm) override {
+        ProcedureBase::OnEnter(fsm);
+        Step("CodeInit: loading metadata");
+        HotUpdateLoader::OnStartGame();
+    }
+    void OnUpdate(ProcedureOwner* fsm, float elapse, float real) override {
+        ProcedureBase::OnUpdate(fsm, elapse, real);
+        if (!HotUpdateLoader::IsAOTLoaded()) return;
+        Step("CodeInit: metadata loaded");
+        ChangeState<ProcedureStartGame>(fsm);
+    }
+};
+
+// A procedure that logs once on entering and moves to Next at its first update.
+template <class Next>
+class Passing : public ProcedureBase {
+protected:
+    explicit Passing(std::string text) : m_text(std::move(text)) {}
+    void OnEnter(ProcedureOwner* fsm) override {
+        ProcedureBase::OnEnter(fsm);
+        Step(m_text);
+    }
+    void OnUpdate(ProcedureOwner* fsm, float elapse, float real) override {
+        ProcedureBase::OnUpdate(fsm, elapse, real);
+        ChangeState<Next>(fsm);
+    }
+
+private:
+    std::string m_text;
+};
+
+class ProcedureResourcesVerify : public Passing<ProcedureCodeInit> {
+public:
+    ProcedureResourcesVerify() : Passing("ResourcesVerify: resources verified") {}
+};
+class ProcedureResourcesInit : public Passing<ProcedureResourcesVerify> {
+public:
+    ProcedureResourcesInit() : Passing("ResourcesInit: resources initialised") {}
+};
+class ProcedureResourcesUpdate : public Passing<ProcedureResourcesInit> {
+public:
+    ProcedureResourcesUpdate() : Passing("ResourcesUpdate: nothing to download") {}
+};
+class ProcedureCheckVersion : public Passing<ProcedureResourcesUpdate> {
+public:
+    ProcedureCheckVersion() : Passing("CheckVersion: version is current") {}
+};
+class ProcedureSplash : public Passing<ProcedureCheckVersion> {
+public:
+    ProcedureSplash() : Passing("Splash: splash on screen") {}
+};
+class ProcedureLaunch : public Passing<ProcedureSplash> {
+public:
+    ProcedureLaunch()
+        : Passing("Launch: procedure module " + Utility::Assembly::assemblyProcedureMD5()) {}
+};
+
+}  // namespace SampleGame
+
+CORVANE_MODULE(Code, "Corvane.Procedure", "1.0.0") {
+    using namespace SampleGame;
+    using Corvane::Runtime::ProcedureBase;
+    registrar.Add<ProcedureLaunch, ProcedureBase>("Corvane.Runtime.ProcedureLaunch");
+    registrar.Add<ProcedureSplash, ProcedureBase>("Corvane.Runtime.ProcedureSplash");
+    registrar.Add<ProcedureCheckVersion, ProcedureBase>("Corvane.Runtime.ProcedureCheckVersion");
+    registrar.Add<ProcedureResourcesUpdate, ProcedureBase>("Corvane.Runtime.ProcedureResourcesUpdate");
+    registrar.Add<ProcedureResourcesInit, ProcedureBase>("Corvane.Runtime.ProcedureResourcesInit");
+    registrar.Add<ProcedureResourcesVerify, ProcedureBase>("Corvane.Runtime.ProcedureResourcesVerify");
+    registrar.Add<ProcedureCodeInit, ProcedureBase>("Corvane.Runtime.ProcedureCodeInit");
+    registrar.Add<ProcedureStartGame, ProcedureBase>("Corvane.Runtime.ProcedureStartGame");
+}

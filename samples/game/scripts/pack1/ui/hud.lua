@@ -1,0 +1,7 @@
+local hud = {}
+
+function hud.show(title)
+    print("[hud] " .. title)
+end
+
+return hud

@@ -1,0 +1,1 @@
+return { start = "开始", quit = "退出" }

@@ -1,0 +1,104 @@
+#include "tools/content/content_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "loading/lua_cache.h"
+#include "loading/xxtea.h"
+
+using namespace Corvane::Content;
+namespace fs = std::filesystem;
+using Corvane::Runtime::LuaCache;
+namespace Crypto = Corvane::Runtime::Crypto;
+
+namespace {
+
+fs::path Module(const std::string& name) { return fs::path(CORVANE_TEST_MODULE_DIR) / (name + ".so"); }
+
+struct Folder {
+    fs::path root = fs::temp_directory_path() / ("corvane_content_" + std::to_string(::getpid()));
+    Folder() { fs::remove_all(root); }
+    ~Folder() { fs::remove_all(root); }
+};
+
+int Problems(const InspectReport& r, const std::string& needle) {
+    int n = 0;
+    for (auto& l : r.lines) n += l.find(needle) != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+TEST(ContentBuilder, PackLayoutMatchesHandWrittenBytes) {
+    Bytes pack = WriteScriptPack({{"a", {'x', 'y'}}, {std::string(130, 'n'), {}}});
+    Bytes expected{2, 0, 0, 0, 1, 'a', 2, 0, 0, 0, 'x', 'y', 0x82, 0x01};
+    expected.insert(expected.end(), 130, 'n');
+    expected.insert(expected.end(), {0, 0, 0, 0});
+    EXPECT_EQ(pack, expected);
+}
+
+TEST(ContentBuilder, BuildsAFolderThatInspectsCleanAndCatchesDamage) {
+    Folder f;
+    fs::create_directories(f.root / "scripts/sub");
+    WriteAll(f.root / "scripts/main.lua", Bytes{'-', '-'});
+    WriteAll(f.root / "scripts/sub/x.lua", Bytes(300, 'x'));
+    const Bytes seed(32, 5);
+    ContentSpec spec;
+    spec.outDir = f.root / "out";
+    spec.platform = "Android";
+    spec.codeKey = "ToolTestKey0123456";
+    spec.signingSeed = seed;
+    spec.procedureModule = Module("test_procedure_full");
+    spec.metadata = {{"Meta.One", Module("test_metadata_one")}};
+    spec.packs = {{2, f.root / "scripts"}};
+    auto written = BuildContent(spec);
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "Dll/Android/Corvane.Procedure.bytes", "Dll/Android/Corvane.Procedure.bytes.sig",
+                           "Dll/Android/Meta.One.bytes", "Dll/Android/Meta.One.bytes.sig",
+                           "Dll/Android/HotUpdateAssemblyManifest.json", "Src/data_2.bytes", "Src/data_2.bytes.sig"}));
+    Bytes list = ReadAll(spec.outDir / "Dll/Android/HotUpdateAssemblyManifest.json");
+    EXPECT_EQ(std::string(list.begin(), list.end()), "[\"Meta.One\"]");
+    EXPECT_EQ(Corvane::Runtime::XXTEA::Decrypt(ReadAll(spec.outDir / "Dll/Android/Meta.One.bytes"),
+                                               std::string_view("ToolTestKey0123456")),
+              ReadAll(Module("test_metadata_one")));
+
+    InspectOptions o{spec.outDir, "Android", std::string("ToolTestKey0123456"), Crypto::Ed25519PublicKey(seed)};
+    InspectReport clean = InspectContent(o);
+    EXPECT_EQ(clean.problems, 0);
+    EXPECT_EQ(Problems(clean, "pack Src/data_2.bytes: 2 scripts"), 1);
+    EXPECT_EQ(Problems(clean, "  sub/x.lua 300"), 1);
+    EXPECT_EQ(Problems(clean, "decrypts, module Meta.One 1.0.0 (metadata)"), 1);
+
+    o.codeKey = "WrongKey0000000000";
+    EXPECT_EQ(Problems(InspectContent(o), "does not decrypt with the given key"), 1);
+    o.codeKey = "ToolTestKey0123456";
+    Bytes pack = ReadAll(spec.outDir / "Src/data_2.bytes");
+    pack.back() ^= 1;
+    WriteAll(spec.outDir / "Src/data_2.bytes", pack);
+    fs::remove(spec.outDir / "Dll/Android/Corvane.Procedure.bytes.sig");
+    InspectReport damaged = InspectContent(o);
+    EXPECT_EQ(damaged.problems, 2);
+    EXPECT_EQ(Problems(damaged, "signature: INVALID"), 1);
+    EXPECT_EQ(Problems(damaged, "signature: missing"), 1);
+}
+
+TEST(ContentBuilder, RefusesWrongInputs) {
+    Folder f;
+    ContentSpec spec;
+    spec.outDir = f.root / "out";
+    spec.platform = "Android";
+    spec.procedureModule = Module("test_module_a");  // a code module, but not the procedure one
+    EXPECT_THROW(BuildContent(spec), ContentError);
+    spec.procedureModule = Module("test_procedure_full");
+    spec.metadata = {{"Meta.One", Module("test_metadata_one")}};
+    EXPECT_THROW(BuildContent(spec), ContentError);  // no key for the metadata images
+    spec.codeKey = "k";
+    spec.metadata = {{"../escape", Module("test_metadata_one")}};
+    EXPECT_THROW(BuildContent(spec), ContentError);
+    spec.metadata = {{"Code", Module("test_module_a")}};  // code where metadata belongs
+    EXPECT_THROW(BuildContent(spec), ContentError);
+    spec.metadata.clear();
+    spec.platform = "../x";
+    EXPECT_THROW(BuildContent(spec), ContentError);
+}
