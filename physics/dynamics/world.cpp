@@ -83,7 +83,9 @@ std::shared_ptr<Body> World::CreateBody(const BodyDef& def) {
     return body;
 }
 
-void World::DestroyBody(const std::shared_ptr<Body>& body) {
+void World::DestroyBody(const std::shared_ptr<Body>& bodyRef) {
+    // A copy: the caller's reference may be the list entry erased below.
+    const std::shared_ptr<Body> body = bodyRef;
     if (!body || _isLocked) return;
     if (body->World() != this) return;
 
@@ -111,11 +113,8 @@ void World::DestroyBody(const std::shared_ptr<Body>& body) {
     }
 
     if (body->HasNode) {
-        const std::shared_ptr<Body> keep = body;  // the list may hold the last reference
         BodyList.erase(body->Node);
         body->HasNode = false;
-        keep->Dispose();
-        return;
     }
     body->Dispose();
 }
@@ -146,10 +145,11 @@ std::shared_ptr<Joints::Joint> World::CreateJoint(const Joints::JointDef& def) {
     return j;
 }
 
-void World::DestroyJoint(const std::shared_ptr<Joints::Joint>& joint) {
+void World::DestroyJoint(const std::shared_ptr<Joints::Joint>& jointRef) {
+    // A copy: the caller's reference may be the list entry erased below.
+    const std::shared_ptr<Joints::Joint> joint = jointRef;
     if (!joint || _isLocked) return;
     if (joint->EdgeA.Joint == nullptr) return;  // already destroyed
-    const std::shared_ptr<Joints::Joint> keep = joint;
     const bool collideConnected = joint->CollideConnected;
     JointList.erase(joint->Node);
 
