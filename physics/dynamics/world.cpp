@@ -209,7 +209,8 @@ void World::ClearForces() {
 }
 
 void World::Step(Fixed dt, int32_t velocityIterations, int32_t positionIterations) {
-    if (_disposed.load() != 0) return;
+    // A step from inside a step (a listener) would reenter the solver.
+    if (_disposed.load() != 0 || _isLocked) return;
     const auto stepStart = std::chrono::steady_clock::now();
     UpdateBodyConstraint();
 

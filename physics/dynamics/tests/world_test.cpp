@@ -176,7 +176,7 @@ struct LockProbe : IContactListener {
     std::shared_ptr<Body> victim;
     bool checked = false;
     bool createBodyNull = false, createFixtureNull = false, createJointNull = false;
-    bool destroyIgnored = false, transformIgnored = false, typeIgnored = false;
+    bool destroyIgnored = false, transformIgnored = false, typeIgnored = false, nestedStepIgnored = false;
     bool throwOnBegin = false;
     bool disableVictim = false;
     bool enabledDuringStep = false;
@@ -195,6 +195,9 @@ struct LockProbe : IContactListener {
         transformIgnored = victim->GetPosition() == before;
         victim->SetBodyType(BodyType::Static);
         typeIgnored = victim->BodyType() == BodyType::Dynamic;
+        const FixedVector2 v = victim->LinearVelocity;
+        world->Step(F(1), 8, 3);  // nested step: ignored
+        nestedStepIgnored = victim->LinearVelocity == v && world->IsLocked();
         if (disableVictim) {
             victim->SetIsEnabled(false);
             enabledDuringStep = victim->IsEnabled();
@@ -223,6 +226,7 @@ TEST_F(WorldTest, StructuralOperationsAreRefusedWhileLocked) {
     EXPECT_TRUE(probe.destroyIgnored);
     EXPECT_TRUE(probe.transformIgnored);
     EXPECT_TRUE(probe.typeIgnored);
+    EXPECT_TRUE(probe.nestedStepIgnored);
     EXPECT_FALSE(world.IsLocked());
     world.SetContactListener(nullptr);
 }
