@@ -13,6 +13,10 @@ using Shapes::CircleShape;
 using Shapes::EdgeShape;
 using Shapes::PolygonShape;
 
+// The edge-polygon hysteresis constants, as the engine computes them.
+static_assert((Fixed(98) / Fixed(100)).RawValue() == 0xFAE147AE);
+static_assert(FixedConstants::EN3.RawValue() == 0x418937);
+
 namespace {
 
 constexpr uint8_t kVertex = static_cast<uint8_t>(FeatureType::Vertex);

@@ -76,6 +76,7 @@ void DistanceProxy::Set(const FixedVector2* vertices, int count, Fixed radius) {
 }
 
 int DistanceProxy::GetSupport(const FixedVector2& d) const {
+    if (Count <= 0) throw Corvane::Platform::IndexOutOfRangeException();
     int bestIndex = 0;
     Fixed bestValue = FixedVector2::Dot(Vertices[0], d);
     for (int i = 1; i < Count; ++i) {

@@ -4,6 +4,9 @@
 
 namespace Ostrel::Physics2D::Collision {
 
+// The target tolerance of the root finder: LinearSlop / 4 by division.
+static_assert((SettingsDefaults::LinearSlop / Fixed(4)).RawValue() == 0x51EB85);
+
 using Common::MathExtensions;
 using Common::MathUtils;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,30 @@ TEST_F(PhysicsCommon, ObjectPoolRetainsOnlyWhatDestroyAccepts) {
     SimpleObjectPool<int> zero([] { return 0; }, nullptr, 0);
     zero.Return(1);
     EXPECT_EQ(zero.CountRetained(), 0);
+}
+
+TEST_F(PhysicsCommon, ObjectPoolIsSafeAcrossThreads) {
+    std::atomic<int> created{0};
+    ObjectPool<std::shared_ptr<int>> pool([&] { ++created; return std::make_shared<int>(0); },
+                                          [](std::shared_ptr<int>&) { return true; }, 8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&pool] {
+            for (int i = 0; i < 2000; ++i) {
+                auto item = pool.Get();
+                ++*item;  // each object is used by one thread at a time
+                pool.Return(item);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    // At most four objects are out at once, so none is ever dropped and every
+    // use is counted on an object that came back to the bag.
+    EXPECT_LE(created.load(), 4);
+    EXPECT_EQ(pool.CountRetained(), created.load());
+    int total = 0;
+    while (pool.CountRetained() > 0) total += *pool.Get();
+    EXPECT_EQ(total, 8000);
 }
 
 TEST_F(PhysicsCommon, ListPoolClearsReleasedLists) {

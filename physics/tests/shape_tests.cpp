@@ -246,6 +246,24 @@ TEST(ChainShape, EmptyAndClearedChainsHaveNoChildrenAndCloneEmpty) {
     EXPECT_THROW(chain.GetChildEdge(e, 0), P::IndexOutOfRangeException);
 }
 
+TEST(PolygonShape, TestPointInRotatedFrameAndValidate) {
+    PolygonShape box;
+    box.SetAsBox(Fixed(2), Fixed::Half());
+    const Transform xf(V(5, 5), Rotation(Fixed(1), Fixed(0)));  // quarter turn: now 1 wide, 4 tall
+    EXPECT_TRUE(box.TestPoint(xf, VD(5.4, 6.9)));
+    EXPECT_FALSE(box.TestPoint(xf, VD(6.9, 5.4)));
+    EXPECT_TRUE(box.TestPoint(xf, VD(5.5, 7)));  // on the corner
+    EXPECT_TRUE(box.Validate());
+    PolygonShape dented = box;
+    dented.Vertices[2] = VD(0, -0.4);  // pulls a corner inside: no longer convex
+    EXPECT_FALSE(dented.Validate());
+    // The centroid of a right triangle is the mean of its corners.
+    const std::vector<FixedVector2> tri = {V(0, 0), V(3, 0), V(0, 3)};
+    const FixedVector2 c = PolygonShape::ComputeCentroid(tri, 3);
+    EXPECT_NEAR(D(c.x), 1.0, 1e-8);
+    EXPECT_NEAR(D(c.y), 1.0, 1e-8);
+}
+
 TEST(Shape, ClonesCopyGeometry) {
     PolygonShape p;
     p.SetAsBox(Fixed(2), Fixed(1), V(1, 1), Fixed(0));

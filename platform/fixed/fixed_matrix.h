@@ -28,6 +28,18 @@ struct FixedQuaternion {
         return {axis.x * s, axis.y * s, axis.z * s, FixedMath::Cos(half)};
     }
 
+    // Rotation by Euler angles in degrees, applied about z, then x, then y.
+    static FixedQuaternion Euler(FixedVector3 degrees) {
+        const Fixed toHalfRad = FixedMath::Deg2Rad * Fixed::Half();
+        const Fixed hx = degrees.x * toHalfRad, hy = degrees.y * toHalfRad, hz = degrees.z * toHalfRad;
+        const FixedQuaternion qx(FixedMath::Sin(hx), Fixed(0), Fixed(0), FixedMath::Cos(hx));
+        const FixedQuaternion qy(Fixed(0), FixedMath::Sin(hy), Fixed(0), FixedMath::Cos(hy));
+        const FixedQuaternion qz(Fixed(0), Fixed(0), FixedMath::Sin(hz), FixedMath::Cos(hz));
+        return (qy * qx) * qz;
+    }
+    // The Euler angles (degrees, each in (-180, 180]) that Euler turns back into this rotation.
+    FixedVector3 EulerAngles() const;
+
     friend constexpr FixedQuaternion operator*(FixedQuaternion a, FixedQuaternion b) {
         return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
                 a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
@@ -193,6 +205,39 @@ struct FixedMatrix4 {
                 M31 * v.x + M32 * v.y + M33 * v.z};
     }
     constexpr FixedVector3 GetTranslation() const { return {M14, M24, M34}; }
+
+    // Column lengths; x is negative when the basis is mirrored (negative determinant).
+    FixedVector3 GetScale() const {
+        const FixedVector3 c0(M11, M21, M31), c1(M12, M22, M32), c2(M13, M23, M33);
+        Fixed sx = c0.Length();
+        const Fixed det = FixedVector3::Dot(c0, FixedVector3::Cross(c1, c2));
+        if (det < Fixed(0)) sx = -sx;
+        return {sx, c1.Length(), c2.Length()};
+    }
+    // The rotation left after dividing the columns by GetScale (a zero scale leaves that column zero).
+    FixedQuaternion GetRotation() const {
+        const FixedVector3 s = GetScale();
+        auto inv = [](Fixed v) { return v == Fixed(0) ? Fixed(0) : Fixed(1) / v; };
+        const Fixed ix = inv(s.x), iy = inv(s.y), iz = inv(s.z);
+        FixedMatrix3 r;
+        r.M11 = M11 * ix; r.M12 = M12 * iy; r.M13 = M13 * iz;
+        r.M21 = M21 * ix; r.M22 = M22 * iy; r.M23 = M23 * iz;
+        r.M31 = M31 * ix; r.M32 = M32 * iy; r.M33 = M33 * iz;
+        return r.ToQuaternion();
+    }
 };
+
+inline FixedVector3 FixedQuaternion::EulerAngles() const {
+    const FixedMatrix3 m = FixedMatrix3::CreateFromQuaternion(*this);
+    const Fixed one = Fixed(1);
+    // x = asin(-m23), as an arc tangent so that only the table functions are used.
+    Fixed sx = -m.M23;
+    sx = sx > one ? one : (sx < -one ? -one : sx);
+    const Fixed cx = Sqrt(one - sx * sx);
+    const Fixed x = FixedMath::Atan2(sx, cx);
+    const Fixed y = FixedMath::Atan2(m.M13, m.M33);
+    const Fixed z = FixedMath::Atan2(m.M21, m.M22);
+    return {x * FixedMath::Rad2Deg, y * FixedMath::Rad2Deg, z * FixedMath::Rad2Deg};
+}
 
 }  // namespace Corvane::Platform

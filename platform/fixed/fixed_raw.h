@@ -41,7 +41,7 @@ constexpr int64_t Neg(int64_t a) {
     return a == static_cast<int64_t>(0x8000000000000000ULL) ? kMaxValue : ToSigned(0 - ToUnsigned(a));
 }
 
-// ---- portable pieces: 64x64 -> 128 and 128/64 on 64-bit halves ----
+// ---- portable forms: 64x64 -> 128 and 128/64 on 64-bit halves ----
 
 struct U128 {
     uint64_t hi = 0;

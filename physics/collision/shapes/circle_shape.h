@@ -12,7 +12,7 @@ public:
     CircleShape() : Shape(ShapeType::Circle, Fixed(0)) {}
 
     FixedVector2 Position;
-    // Support point of distance proxies (kept equal to Position by DistanceProxy::Set).
+    // Support point array of the interface; DistanceProxy::Set keeps its own copy of Position.
     std::array<FixedVector2, 1> Vertices{};
 
     std::shared_ptr<Shape> Clone() const override;

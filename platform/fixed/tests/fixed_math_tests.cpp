@@ -90,4 +90,25 @@ TEST(FixedMatrix, QuaternionAndMatrixRoundTrip) {
     EXPECT_EQ(FixedMatrix4::Identity() * trs, trs);
 }
 
+TEST(FixedMatrix, EulerRoundTripAndTrsDecomposition) {
+    const FixedVector3 angles(Fixed(20), Fixed(-35), Fixed(70));
+    const FixedVector3 back = FixedQuaternion::Euler(angles).EulerAngles();
+    EXPECT_NEAR(D(back.x), 20.0, 1e-5);
+    EXPECT_NEAR(D(back.y), -35.0, 1e-5);
+    EXPECT_NEAR(D(back.z), 70.0, 1e-5);
+
+    // A mirrored 2D transform: translation, 30 degrees about z, scale (-1, 2, 1).
+    const FixedMatrix4 m = FixedMatrix4::TRS({Fixed(3), Fixed(4), Fixed(0)},
+                                             FixedQuaternion::Euler({Fixed(0), Fixed(0), Fixed(30)}),
+                                             {Fixed(-1), Fixed(2), Fixed(1)});
+    EXPECT_EQ(m.GetTranslation(), FixedVector3(Fixed(3), Fixed(4), Fixed(0)));
+    const FixedVector3 s = m.GetScale();
+    EXPECT_NEAR(D(s.x), -1.0, 1e-7);
+    EXPECT_NEAR(D(s.y), 2.0, 1e-7);
+    EXPECT_NEAR(D(m.GetRotation().EulerAngles().z), 30.0, 1e-5);
+    // Composition: rotating by 30 then by 60 about z is 90.
+    const FixedMatrix4 a = FixedMatrix4::TRS({}, FixedQuaternion::Euler({Fixed(0), Fixed(0), Fixed(60)}), FixedVector3::One());
+    EXPECT_NEAR(D((a * m).GetRotation().EulerAngles().z), 90.0, 1e-5);
+}
+
 }  // namespace

@@ -204,4 +204,17 @@ TEST(FixedVector2, NormalizeKeepsZeroAndScalesByReciprocalRoot) {
     EXPECT_EQ(FixedVector2(Fixed(3), Fixed(4)).Length(), Fixed(5));
 }
 
+// Intended behaviour, kept: a vector whose squared length underflows to 0 (but which
+// is not zero) is scaled by One / 0 = -1, so it flips instead of growing.
+TEST(FixedVector2, NormalizeOfAnUnderflowingVectorFlipsIt) {
+    const FixedVector2 tiny(Raw(0xFFFF), Raw(5));  // 0xFFFF^2 < 2^32: squared length 0
+    EXPECT_EQ(tiny.LengthSquared().RawValue(), 0);
+    const FixedVector2 n = FixedVector2::Normalize(tiny);
+    EXPECT_EQ(n.x.RawValue(), -0xFFFF);
+    EXPECT_EQ(n.y.RawValue(), -5);
+    // Just above the underflow the result is a unit vector again.
+    const FixedVector2 small = FixedVector2::Normalize({Raw(0x10000), Raw(0)});
+    EXPECT_EQ(small.x, Fixed::One());
+}
+
 }  // namespace
