@@ -166,52 +166,56 @@ void BM_EmptyQueueFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyQueueFrame);
 
-// 10,000 queued assets (and then their bundle) unloaded frame by frame under
-// the 2 ms budget. Every clock reading is kept: the gap between the last two
-// readings of a frame is the unload that crossed the budget, so the overshoot
-// past the budget is at most that one unload.
+// 10,000 queued assets unloaded frame by frame under the 2 ms budget. Their
+// bundle is held by one more asset, so each loop step reads the clock exactly
+// twice (the budget test, then the wait test) and the readings of a frame are
+// start, b1, w1, b2, w2, ..., bn, wn, b(n+1). The step that crossed the budget
+// runs from bn to b(n+1); the overshoot past the budget is at most that one step.
 void BM_QueueDrainOvershoot(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     static const auto t0 = Clock::now();
     std::vector<double> readings;
     readings.reserve(1 << 16);
-    double maxOvershoot = 0, maxCrossingUnload = 0, worstRatio = 0;
+    double maxOvershoot = 0, maxCrossingStep = 0, worstRatio = 0;
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SetUpContent(10000);
-        Runtime::Updater::OnStartup();
-        Platform::FrameLoop::Step(1.0f / 60);  // Start takes the 2 ms slice
-        for (int i = 0; i < 10000; ++i) Runtime::Asset::Load("Assets/A/" + std::to_string(i), nullptr);
-        for (int i = 0; i < 10000; ++i) Runtime::Asset::ReleaseBundledAsset("Assets/A/" + std::to_string(i));
-        auto updater = Platform::SceneObject::FindObjectOfType<Runtime::Updater>(true);
+        SetUpContent(10001);
+        // Installed before the releases, so that their times and the frames' share one base.
         Runtime::ResourceClock::SetSource([&] {
             double t = std::chrono::duration<double>(Clock::now() - t0).count();
             readings.push_back(t);
             return t;
         });
+        Runtime::Updater::OnStartup();
+        Platform::FrameLoop::Step(1.0f / 60);  // Start takes the 2 ms slice
+        auto held = Runtime::Asset::Load("Assets/A/10000", nullptr);
+        for (int i = 0; i < 10000; ++i) Runtime::Asset::Load("Assets/A/" + std::to_string(i), nullptr);
+        for (int i = 0; i < 10000; ++i) Runtime::Asset::ReleaseBundledAsset("Assets/A/" + std::to_string(i));
+        auto updater = Platform::SceneObject::FindObjectOfType<Runtime::Updater>(true);
         state.ResumeTiming();
         frames = 0;
         while (!Runtime::Asset::Unused.empty()) {
             readings.clear();
             updater->Update();
             ++frames;
-            if (readings.size() < 2) continue;
+            if (readings.size() < 4) continue;
             const double over = readings.back() - readings.front() - Runtime::Updater::maxUpdateTimeSlice();
             if (over <= 0) continue;
-            const double crossing = readings.back() - readings[readings.size() - 2];
+            const double crossing = readings.back() - readings[readings.size() - 3];
             maxOvershoot = std::max(maxOvershoot, over);
-            maxCrossingUnload = std::max(maxCrossingUnload, crossing);
+            maxCrossingStep = std::max(maxCrossingStep, crossing);
             worstRatio = std::max(worstRatio, over / crossing);
         }
         state.PauseTiming();
+        held.reset();
         Platform::ResetAllStatics();
         state.ResumeTiming();
     }
     state.counters["frames"] = frames;
     state.counters["max_overshoot_us"] = maxOvershoot * 1e6;
-    state.counters["crossing_unload_us"] = maxCrossingUnload * 1e6;
-    // At most 1: no frame ran past the budget by more than its last unload.
+    state.counters["crossing_unload_us"] = maxCrossingStep * 1e6;
+    // Below 1: no frame ran past the budget by more than the one unload that crossed it.
     state.counters["overshoot_per_unload"] = worstRatio;
 }
 BENCHMARK(BM_QueueDrainOvershoot)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -127,9 +127,29 @@ TEST_F(AssetBundleTest, LoadsTypedAssetsFromFileBehindPrefix) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(AssetBundleTest, UnloadMakesEveryHandleTestFalse) {
+// The same behaviour from both backends: a mapped file behind the prefix, and memory.
+enum class Backend { File, Memory };
+
+class AssetBundleContract : public AssetBundleTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    std::shared_ptr<AssetBundle> Load(const Bytes& container) {
+        if (GetParam() == Backend::Memory) {
+            source = "(memory)";
+            return AssetBundle::LoadFromMemory(container);
+        }
+        source = WriteFile("c" + std::to_string(n++), Bytes(89, 0xAB), container);
+        return AssetBundle::LoadFromFile(source, 89);
+    }
+    std::string source;
+    int n = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, AssetBundleContract, ::testing::Values(Backend::File, Backend::Memory),
+                         [](const auto& info) { return info.param == Backend::File ? "File" : "Memory"; });
+
+TEST_P(AssetBundleContract, UnloadMakesEveryHandleTestFalse) {
     const Bytes body = Container({{"Assets/a.bytes", "data", Str("A")}, {"Assets/b.bytes", "data", Str("B")}});
-    auto b = AssetBundle::LoadFromMemory(body);
+    auto b = Load(body);
     ASSERT_TRUE(b);
     Ref<EngineObject> a = b->LoadAsset("Assets/a.bytes");
     Ref<DataAsset> a2 = a.As<DataAsset>();
@@ -198,7 +218,7 @@ TEST_F(AssetBundleTest, BadAssetDataFailsOnlyThatAsset) {
               "Failed to load the asset Assets/deep.prefab from (memory): Template nests deeper than 32 levels.");
 }
 
-TEST_F(AssetBundleTest, MalformedContainersAreRefused) {
+TEST_P(AssetBundleContract, MalformedContainersAreRefused) {
     const Bytes good = Container({{"Assets/a", "data", Str("xyz")}});
     auto with = [&](std::size_t at, std::uint8_t v) {
         Bytes b = good;
@@ -216,7 +236,6 @@ TEST_F(AssetBundleTest, MalformedContainersAreRefused) {
         Bytes bytes;
         const char* reason;
     } cases[] = {
-        {"empty", {}, "Bundle container is truncated in the header."},
         {"short header", Bytes(good.begin(), good.begin() + 11), "Bundle container is truncated in the header."},
         {"magic", with(0, 0x44), "Bundle container has a wrong magic."},
         {"version", with(4, 2), "Bundle container version 2 is not supported."},
@@ -232,9 +251,9 @@ TEST_F(AssetBundleTest, MalformedContainersAreRefused) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         errors.clear();
-        EXPECT_FALSE(AssetBundle::LoadFromMemory(c.bytes));
+        EXPECT_FALSE(Load(c.bytes));
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0], std::string("Failed to load the asset bundle (memory): ") + c.reason);
+        EXPECT_EQ(errors[0], "Failed to load the asset bundle " + source + ": " + c.reason);
     }
     EXPECT_EQ(AssetBundle::LoadedCount(), 0u);
 }
@@ -262,8 +281,10 @@ TEST_F(AssetBundleTest, FileEdgeCases) {
         }
     }
     errors.clear();
+    EXPECT_FALSE(AssetBundle::LoadFromMemory({}));
+    EXPECT_EQ(errors.back(), "Failed to load the asset bundle (memory): Bundle container is truncated in the header.");
     EXPECT_FALSE(AssetBundle::LoadFromFile((m_dir / "missing").string(), 89));
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.size(), 2u);
     EXPECT_FALSE(AssetBundle::LoadFromFile(m_dir.string(), 0));  // a folder
 }
 
