@@ -8,6 +8,7 @@
 #include "physics/collision/shapes/edge_shape.h"
 #include "physics/collision/shapes/polygon_shape.h"
 #include "physics/common/dump_logger.h"
+#include "platform/base/errors.h"
 
 namespace Ostrel::Physics2D::Dynamics {
 
@@ -82,7 +83,9 @@ std::shared_ptr<Body> World::CreateBody(const BodyDef& def) {
     return body;
 }
 
-void World::DestroyBody(const std::shared_ptr<Body>& body) {
+void World::DestroyBody(const std::shared_ptr<Body>& bodyRef) {
+    // A copy: the caller's reference may be the list entry erased below.
+    const std::shared_ptr<Body> body = bodyRef;
     if (!body || _isLocked) return;
     if (body->World() != this) return;
 
@@ -110,11 +113,8 @@ void World::DestroyBody(const std::shared_ptr<Body>& body) {
     }
 
     if (body->HasNode) {
-        const std::shared_ptr<Body> keep = body;  // the list may hold the last reference
         BodyList.erase(body->Node);
         body->HasNode = false;
-        keep->Dispose();
-        return;
     }
     body->Dispose();
 }
@@ -122,6 +122,8 @@ void World::DestroyBody(const std::shared_ptr<Body>& body) {
 std::shared_ptr<Joints::Joint> World::CreateJoint(const Joints::JointDef& def) {
     if (_isLocked) return nullptr;
     std::shared_ptr<Joints::Joint> j = Joints::Joint::Create(def);
+    if (j->BodyA->World() != this || j->BodyB->World() != this)
+        throw Corvane::Platform::ArgumentException("The joint's bodies do not belong to this world.", "def");
     JointList.push_front(j);
     j->Node = JointList.begin();
 
@@ -132,9 +134,10 @@ std::shared_ptr<Joints::Joint> World::CreateJoint(const Joints::JointDef& def) {
     j->EdgeB.Other = j->BodyA.get();
     j->BodyB->JointEdges.PushFront(&j->EdgeB);
 
-    Body* bodyA = def.BodyA.get();
-    Body* bodyB = def.BodyB.get();
-    if (!def.CollideConnected) {
+    // The joint's own bodies: a gear takes them from its two joints.
+    Body* bodyA = j->BodyA.get();
+    Body* bodyB = j->BodyB.get();
+    if (!j->CollideConnected) {
         for (ContactEdge* edge = bodyB->ContactEdges.First; edge != nullptr; edge = edge->Next) {
             if (edge->Other == bodyA) edge->Contact->FlagForFiltering();
         }
@@ -142,10 +145,11 @@ std::shared_ptr<Joints::Joint> World::CreateJoint(const Joints::JointDef& def) {
     return j;
 }
 
-void World::DestroyJoint(const std::shared_ptr<Joints::Joint>& joint) {
+void World::DestroyJoint(const std::shared_ptr<Joints::Joint>& jointRef) {
+    // A copy: the caller's reference may be the list entry erased below.
+    const std::shared_ptr<Joints::Joint> joint = jointRef;
     if (!joint || _isLocked) return;
     if (joint->EdgeA.Joint == nullptr) return;  // already destroyed
-    const std::shared_ptr<Joints::Joint> keep = joint;
     const bool collideConnected = joint->CollideConnected;
     JointList.erase(joint->Node);
 
@@ -205,7 +209,8 @@ void World::ClearForces() {
 }
 
 void World::Step(Fixed dt, int32_t velocityIterations, int32_t positionIterations) {
-    if (_disposed.load() != 0) return;
+    // A step from inside a step (a listener) would reenter the solver.
+    if (_disposed.load() != 0 || _isLocked) return;
     const auto stepStart = std::chrono::steady_clock::now();
     UpdateBodyConstraint();
 

@@ -176,7 +176,7 @@ struct LockProbe : IContactListener {
     std::shared_ptr<Body> victim;
     bool checked = false;
     bool createBodyNull = false, createFixtureNull = false, createJointNull = false;
-    bool destroyIgnored = false, transformIgnored = false, typeIgnored = false;
+    bool destroyIgnored = false, transformIgnored = false, typeIgnored = false, nestedStepIgnored = false;
     bool throwOnBegin = false;
     bool disableVictim = false;
     bool enabledDuringStep = false;
@@ -195,6 +195,9 @@ struct LockProbe : IContactListener {
         transformIgnored = victim->GetPosition() == before;
         victim->SetBodyType(BodyType::Static);
         typeIgnored = victim->BodyType() == BodyType::Dynamic;
+        const FixedVector2 v = victim->LinearVelocity;
+        world->Step(F(1), 8, 3);  // nested step: ignored
+        nestedStepIgnored = victim->LinearVelocity == v && world->IsLocked();
         if (disableVictim) {
             victim->SetIsEnabled(false);
             enabledDuringStep = victim->IsEnabled();
@@ -223,6 +226,7 @@ TEST_F(WorldTest, StructuralOperationsAreRefusedWhileLocked) {
     EXPECT_TRUE(probe.destroyIgnored);
     EXPECT_TRUE(probe.transformIgnored);
     EXPECT_TRUE(probe.typeIgnored);
+    EXPECT_TRUE(probe.nestedStepIgnored);
     EXPECT_FALSE(world.IsLocked());
     world.SetContactListener(nullptr);
 }
@@ -581,6 +585,100 @@ TEST_F(WorldTest, ShiftOriginMovesBodiesAndTree) {
     } found;
     world.QueryAABB(&found, AABB(V(F(3), F(2)), V(F(3), F(2))));
     EXPECT_EQ(found.n, 1);
+}
+
+}  // namespace
+}  // namespace Ostrel::Physics2D::Dynamics
+
+namespace Ostrel::Physics2D::Dynamics {
+namespace {
+
+using namespace Testing;
+
+TEST(WorldStepTest, ContactOfSleepingBodiesIsKeptEvenWhenApart) {
+    Corvane::Platform::ResetAllStatics();
+    World world(V(F(0), F(0)));
+    auto a = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
+    auto b = MakeBody(world, BodyType::Dynamic, V(Q(3, 2), F(0)));
+    AddCircle(*a, F(1));
+    AddCircle(*b, F(1));
+    world.Step(Q(1, 60), 8, 3);
+    ASSERT_EQ(world.ContactCount(), 1);
+    a->SetIsAwake(false);
+    b->SetIsAwake(false);
+    b->SetTransform(V(F(10), F(0)), F(0));  // does not wake
+    world.Step(Q(1, 60), 8, 3);
+    EXPECT_EQ(world.ContactCount(), 1);
+    b->SetIsAwake(true);
+    world.Step(Q(1, 60), 8, 3);
+    EXPECT_EQ(world.ContactCount(), 0);
+}
+
+TEST(WorldStepTest, KinematicBodiesIgnoreGravityAndContacts) {
+    Corvane::Platform::ResetAllStatics();
+    World world(V(F(0), F(-10)));
+    auto platform = MakeBody(world, BodyType::Kinematic, V(F(0), F(0)));
+    AddBox(*platform, F(2), Q(1, 4));
+    platform->SetLinearVelocity(V(F(1), F(0)));
+    auto box = MakeBody(world, BodyType::Dynamic, V(F(0), F(1)));
+    AddBox(*box, Q(1, 2), Q(1, 2));
+    for (int i = 0; i < 60; ++i) world.Step(Q(1, 60), 8, 3);
+    EXPECT_EQ(platform->LinearVelocity, V(F(1), F(0)));
+    EXPECT_EQ(platform->GetPosition().y, F(0));
+    EXPECT_NEAR(D(platform->GetPosition().x), 1.0, 1e-6);
+    EXPECT_EQ(platform->Mass(), F(0));
+    // The box landed on the platform and rides along with it.
+    EXPECT_NEAR(D(box->GetPosition().y), 0.75, 0.03);
+    EXPECT_GT(D(box->GetPosition().x), 0.3);
+}
+
+TEST(WorldStepTest, SubSteppingResolvesOneImpactPerStep) {
+    Corvane::Platform::ResetAllStatics();
+    // Two fast balls, each heading for its own wall in the same step.
+    auto build = [](World& world) {
+        for (int side : {-1, 1}) {
+            auto wall = MakeBody(world, BodyType::Static, V(F(side * 3), F(0)));
+            AddBox(*wall, Q(1, 20), F(2));
+            auto ball = MakeBody(world, BodyType::Dynamic, V(F(side), F(0)));
+            AddCircle(*ball, Q(1, 10));
+            ball->SetLinearVelocity(V(F(side * 100), F(0)));
+        }
+    };
+    struct Impacts : IContactListener {
+        int begins = 0;
+        void BeginContact(Contacts::Contact*) override { ++begins; }
+        void EndContact(Contacts::Contact*) override {}
+        void PreSolve(Contacts::Contact*, const Collision::Collider::Manifold&) override {}
+        void PostSolve(Contacts::Contact*, const ContactImpulse&) override {}
+    };
+    World world(V(F(0), F(0)));
+    world.SubStepping = true;
+    build(world);
+    // A damped free body shows whether the island solve ran.
+    auto probe = MakeBody(world, BodyType::Dynamic, V(F(0), F(10)));
+    probe->SetLinearDamping(F(1));
+    probe->SetLinearVelocity(V(F(0), F(1)));
+    Impacts impacts;
+    world.SetContactListener(&impacts);
+    world.Step(Q(1, 60), 8, 3);  // 1.67 m: short of the walls
+    EXPECT_EQ(impacts.begins, 0);
+    world.Step(Q(1, 60), 8, 3);
+    EXPECT_EQ(impacts.begins, 1);  // one impact resolved, the other waits
+    // The next step does not solve islands: it only finishes the event loop.
+    const FixedVector2 probeVelocity = probe->LinearVelocity;
+    world.Step(Q(1, 60), 8, 3);
+    EXPECT_EQ(impacts.begins, 2);
+    EXPECT_EQ(probe->LinearVelocity, probeVelocity);
+    world.Step(Q(1, 60), 8, 3);  // finds no more impacts: the loop completes
+    EXPECT_EQ(probe->LinearVelocity, probeVelocity);
+    world.Step(Q(1, 60), 8, 3);
+    EXPECT_LT(probe->LinearVelocity.y, probeVelocity.y);  // solved again
+    world.SetContactListener(nullptr);
+    // Neither ball got through its wall.
+    for (const auto& b : world.BodyList) {
+        if (b->BodyType() != BodyType::Dynamic) continue;
+        EXPECT_LT(std::abs(D(b->GetPosition().x)), 3.0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// World step benchmarks: pyramids, piles of circles in a container, a chain
+// and bullets against thin walls, stepped at 1/60 s with 8 velocity and 3
+// position iterations. Each case prints the mean and 99th-percentile step
+// time, heap allocations per measured step and scene facts; the end prints
+// the fitted growth exponent of step time against body count.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "physics/dynamics/tools/scene.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace Ostrel::Physics2D;
+using namespace Ostrel::Physics2D::Dynamics;
+using namespace Ostrel::Physics2D::Dynamics::Tools;
+
+const Fixed kDt = Fixed(1) / Fixed(60);
+
+struct Measured {
+    double meanUs = 0;
+    double p99Us = 0;
+    double allocsPerStep = 0;
+};
+
+// Steps `warmup` times, then measures `steps` single steps.
+Measured Measure(World& world, int warmup, int steps) {
+    for (int i = 0; i < warmup; ++i) world.Step(kDt, 8, 3);
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(steps));
+    const long long allocs0 = g_allocations.load();
+    for (int i = 0; i < steps; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world.Step(kDt, 8, 3);
+        const auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    const long long allocs = g_allocations.load() - allocs0 - 0;
+    Measured m;
+    double sum = 0;
+    for (double t : times) sum += t;
+    m.meanUs = sum / static_cast<double>(steps);
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    m.p99Us = sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1)];
+    m.allocsPerStep = static_cast<double>(allocs) / static_cast<double>(steps);
+    return m;
+}
+
+int DynamicBodies(const World& world) {
+    int n = 0;
+    for (const auto& b : world.BodyList) n += b->BodyType() == BodyType::Dynamic ? 1 : 0;
+    return n;
+}
+
+int AwakeBodies(const World& world) {
+    int n = 0;
+    for (const auto& b : world.BodyList) n += (b->BodyType() == BodyType::Dynamic && b->IsAwake()) ? 1 : 0;
+    return n;
+}
+
+std::map<std::string, std::vector<std::pair<double, double>>>& Series() {
+    static std::map<std::string, std::vector<std::pair<double, double>>> s;
+    return s;
+}
+
+void Report(benchmark::State& state, const Measured& m, int bodies) {
+    state.counters["bodies"] = bodies;
+    state.counters["mean_us"] = m.meanUs;
+    state.counters["p99_us"] = m.p99Us;
+    state.counters["allocs_per_step"] = m.allocsPerStep;
+}
+
+void BM_Pyramid(benchmark::State& state) {
+    const int base = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        World world(FixedVector2(Fixed(0), Fixed(-10)));
+        AddPyramid(world, base, Fixed::Half());
+        const int bodies = DynamicBodies(world);
+        // The settling phase, while every box is awake.
+        const Measured m = Measure(world, 30, 120);
+        // Settle: the step at which the whole pyramid sleeps.
+        int sleptAt = -1;
+        const FixedVector2 topStart = world.BodyList.front()->GetPosition();
+        for (int i = 150; i < 3000 && sleptAt < 0; ++i) {
+            world.Step(kDt, 8, 3);
+            if (AwakeBodies(world) == 0) sleptAt = i + 1;
+        }
+        const double topDrift = std::abs((world.BodyList.front()->GetPosition() - topStart).x.ToDouble());
+        Report(state, m, bodies);
+        state.counters["asleep_at_step"] = sleptAt;
+        state.counters["top_box_x_drift"] = topDrift;
+        Series()["pyramid"].push_back({static_cast<double>(bodies), m.meanUs});
+    }
+}
+BENCHMARK(BM_Pyramid)->Arg(10)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Pile(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        World world(FixedVector2(Fixed(0), Fixed(-10)));
+        // A container about square for the pile: width grows with the square root of the count.
+        const Fixed width = Fixed(std::max(10, static_cast<int>(std::sqrt(static_cast<double>(count)) * 1.6)));
+        AddPile(world, count, Fixed::Half(), width);
+        // Every size measured in the same regime: all bodies awake and solved.
+        world.SetAllowSleep(false);
+        // Measured once the pile has landed and is settling in the container.
+        const Measured m = Measure(world, 400, 120);
+        const int bodies = DynamicBodies(world);
+        Report(state, m, bodies);
+        state.counters["awake_after"] = AwakeBodies(world);
+        Series()["pile"].push_back({static_cast<double>(bodies), m.meanUs});
+    }
+}
+BENCHMARK(BM_Pile)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Chain(benchmark::State& state) {
+    for (auto _ : state) {
+        World world(FixedVector2(Fixed(0), Fixed(-10)));
+        AddChain(world, 100);
+        const Measured m = Measure(world, 30, 300);
+        Report(state, m, DynamicBodies(world));
+    }
+}
+BENCHMARK(BM_Chain)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Bullets(benchmark::State& state) {
+    for (auto _ : state) {
+        World world(FixedVector2(Fixed(0), Fixed(0)));
+        AddBullets(world, 200, Fixed(100));
+        const Measured m = Measure(world, 0, 240);
+        int escaped = 0;
+        for (const auto& b : world.BodyList) {
+            if (b->BodyType() != BodyType::Dynamic) continue;
+            const double x = b->GetPosition().x.ToDouble();
+            if (x > 30.0 || x < -30.0) ++escaped;
+        }
+        Report(state, m, DynamicBodies(world));
+        state.counters["tunnelled"] = escaped;
+    }
+}
+BENCHMARK(BM_Bullets)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Least-squares slope of log(time) against log(bodies).
+double GrowthExponent(const std::vector<std::pair<double, double>>& points) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double n = static_cast<double>(points.size());
+    for (const auto& [bodies, us] : points) {
+        const double x = std::log(bodies), y = std::log(us);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [name, points] : Series()) {
+        if (points.size() < 2) continue;
+        std::printf("growth exponent of step time against body count (%s, %zu sizes): %.3f (goal <= 1.2)\n", name.c_str(),
+                    points.size(), GrowthExponent(points));
+    }
+    return 0;
+}
