@@ -88,6 +88,18 @@ public:
         ::setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
 
+    // Accepts every connection waiting now (at least one) and keeps the last.
+    void AcceptLatest() {
+        Accept();
+        for (;;) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) return;
+            CloseClient();
+            m_client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (m_client < 0) Fail("accept");
+        }
+    }
+
     // Stops accepting: later connects are refused.
     void CloseListener() {
         if (m_listen >= 0) ::close(m_listen);

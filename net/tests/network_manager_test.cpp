@@ -121,9 +121,9 @@ TEST_F(NetworkManagerTest, ConnectReplacesTheChannelAndItsHeartbeat) {
     lines.clear();
     net->Connect("127.0.0.1", server.Port());
     net->Connect("127.0.0.1", server.Port());  // the one before never reports
-    server.Accept();
-    server.Accept();
     ASSERT_TRUE(PumpUntil([&] { return Has("connected 0"); }));
+    // The replaced connection may or may not have reached the server first.
+    server.AcceptLatest();
     auto second = net->GetNetworkChannel(0);
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->IsDisposed());
