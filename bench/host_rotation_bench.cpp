@@ -52,6 +52,27 @@ void BM_RotationFiveSingletons(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
 }
 BENCHMARK(BM_RotationFiveSingletons);
+
+class Spinner : public Corvane::Platform::Component {
+public:
+    long long n = 0;
+    void Update() override { benchmark::DoNotOptimize(++n); }
+};
+
+// A whole frame of the loop with a hundred updating components and no routines.
+void BM_FrameLoopStep(benchmark::State& state) {
+    Corvane::Platform::ResetAllStatics();
+    for (int i = 0; i < 100; ++i) Corvane::Platform::SceneObject::Create("S")->AddComponent<Spinner>();
+    Corvane::Platform::FrameLoop::Step(0.016f);
+    Corvane::Platform::FrameLoop::Step(0.016f);
+    long long before = g_allocs.load();
+    for (auto _ : state) Corvane::Platform::FrameLoop::Step(0.016f);
+    long long allocs = g_allocs.load() - before;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    Corvane::Platform::ResetAllStatics();
+}
+BENCHMARK(BM_FrameLoopStep);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,18 +2,9 @@
 
 namespace Corvane::Runtime {
 
-EventInfoBase* GameEvent::IntTable::Find(std::int32_t key) const {
-    if (m_Entries.empty()) return nullptr;
-    for (std::size_t i = Index(key);; i = (i + 1) & (m_Entries.size() - 1)) {
-        const Entry& e = m_Entries[i];
-        if (!e.used) return nullptr;
-        if (e.key == key) return e.value.get();
-    }
-}
-
 std::shared_ptr<EventInfoBase>* GameEvent::IntTable::Slot(std::int32_t key) {
     if (m_Entries.empty()) return nullptr;
-    for (std::size_t i = Index(key);; i = (i + 1) & (m_Entries.size() - 1)) {
+    for (std::size_t i = Index(key);; i = (i + 1) & m_Mask) {
         Entry& e = m_Entries[i];
         if (!e.used) return nullptr;
         if (e.key == key) return &e.value;
@@ -21,14 +12,17 @@ std::shared_ptr<EventInfoBase>* GameEvent::IntTable::Slot(std::int32_t key) {
 }
 
 void GameEvent::IntTable::Grow() {
+    m_LastInfo = nullptr;
     std::vector<Entry> old = std::move(m_Entries);
     m_Entries.assign(old.empty() ? 16 : old.size() * 2, Entry{});
+    m_Mask = m_Entries.size() - 1;
     m_Count = 0;
     for (Entry& e : old)
         if (e.used) Insert(e.key, std::move(e.value));
 }
 
 void GameEvent::IntTable::Insert(std::int32_t key, std::shared_ptr<EventInfoBase> value) {
+    m_LastInfo = nullptr;
     // Kept at most half full so probes stay short.
     if ((m_Count + 1) * 2 > m_Entries.size()) Grow();
     std::size_t i = Index(key);
@@ -40,8 +34,9 @@ void GameEvent::IntTable::Insert(std::int32_t key, std::shared_ptr<EventInfoBase
 }
 
 void GameEvent::IntTable::Erase(std::int32_t key) {
+    m_LastInfo = nullptr;
     if (m_Entries.empty()) return;
-    const std::size_t mask = m_Entries.size() - 1;
+    const std::size_t mask = m_Mask;
     std::size_t i = Index(key);
     while (true) {
         if (!m_Entries[i].used) return;
@@ -64,17 +59,14 @@ void GameEvent::IntTable::Erase(std::int32_t key) {
 }
 
 void GameEvent::IntTable::Clear() {
+    m_LastInfo = nullptr;
     for (Entry& e : m_Entries) e = Entry{};
     m_Count = 0;
 }
 
 void GameEvent::Clear() {
-    _eventDic.ForEach([](std::shared_ptr<EventInfoBase>& info) {
-        if (info) info->Free();
-    });
-    m_eventStrDic.ForEach([](std::shared_ptr<EventInfoBase>& info) {
-        if (info) info->Free();
-    });
+    _eventDic.ForEach([](std::shared_ptr<EventInfoBase>& info) { FreeRecord(std::move(info)); });
+    m_eventStrDic.ForEach([](std::shared_ptr<EventInfoBase>& info) { FreeRecord(std::move(info)); });
     _eventDic.Clear();
     m_eventStrDic.Clear();
 }

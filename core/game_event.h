@@ -55,29 +55,98 @@ template <class... Args>
 class EventInfo final : public EventInfoBase {
 public:
     using Action = Platform::Delegate<void(Args...)>;
-    using Actions_t = Platform::MulticastDelegate<void(Args...)>;
+    using List = std::vector<Action>;
 
     EventInfo() : EventInfoBase(&s_Shape) {}
 
     // A callback added twice is held twice. A null callback counts but is never called.
     void AddAction(const Action& action) {
-        _actions.Add(action);
+        if (action) {
+            Mutable().push_back(action);
+            Cache();
+        }
         ++m_EventCount;
     }
+    // Takes the last occurrence out.
     void RmvAction(const Action& action) {
-        if (_actions.Remove(action)) --m_EventCount;
+        for (std::size_t i = _actions.size(); i-- > 0;) {
+            if (_actions[i] == action) {
+                List& list = Mutable();
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                Cache();
+                --m_EventCount;
+                return;
+            }
+        }
     }
-    const Actions_t& Actions() const { return _actions; }
+    // Every listener in order of adding; null when there is none.
+    const List* Actions() const { return _actions.empty() ? nullptr : &_actions; }
+
+    // Calls the list as it stands now; a change made meanwhile moves the
+    // walked buffer aside (kept until the send ends) and edits a copy.
+    void Invoke(Args&... args) {
+        const Action* list = m_Data;
+        const std::size_t n = m_Count;
+        if (n == 0) return;
+        struct Busy {
+            EventInfo& e;
+            explicit Busy(EventInfo& x) : e(x) { ++e.m_Sending; }
+            ~Busy() {
+                if (--e.m_Sending == 0 && e.m_NeedSettle) e.Settle();
+            }
+        } busy(*this);
+        for (std::size_t i = 0; i < n; ++i) list[i](args...);
+    }
+
     void Clear() override {
-        _actions.Clear();
+        if (m_Sending) {
+            m_Retired.push_back(std::move(_actions));
+            m_NeedSettle = true;
+        }
+        _actions.clear();  // keeps its capacity for the next key
+        Cache();
         m_EventCount = 0;
+    }
+    // A record freed while it sends goes back to its pool when the send ends.
+    void Free() override {
+        if (m_Sending) {
+            m_FreeWhenIdle = shared_from_this();  // alive until the send ends
+            m_NeedSettle = true;
+        } else {
+            EventInfoBase::Free();
+        }
     }
 
     static const void* ShapeTag() { return &s_Shape; }
 
 private:
+    void Cache() {
+        m_Data = _actions.data();
+        m_Count = _actions.size();
+    }
+    List& Mutable() {
+        if (m_Sending) {
+            List copy = _actions;
+            m_Retired.push_back(std::move(_actions));
+            _actions = std::move(copy);
+            m_NeedSettle = true;
+        }
+        return _actions;
+    }
+    void Settle() {
+        m_NeedSettle = false;
+        m_Retired.clear();
+        if (std::shared_ptr<EventInfoBase> self = std::move(m_FreeWhenIdle)) MemoryPool::Release(std::move(self));
+    }
+
     inline static const char s_Shape = 0;
-    Actions_t _actions;
+    List _actions;
+    const Action* m_Data = nullptr;  // _actions as the send loop reads it
+    std::size_t m_Count = 0;
+    std::vector<List> m_Retired;
+    int m_Sending = 0;
+    bool m_NeedSettle = false;  // retired lists or a pending free wait for the send's end
+    std::shared_ptr<EventInfoBase> m_FreeWhenIdle;  // set when freed mid-send
 };
 
 class GameEvent : public IMemory {
@@ -128,7 +197,20 @@ private:
     // Open-addressing table of int keys: a send is one probe, no modulo.
     class IntTable {
     public:
-        EventInfoBase* Find(std::int32_t key) const;
+        EventInfoBase* Find(std::int32_t key) const {
+            // Sends tend to repeat a key: one remembered hit skips the probe.
+            if (m_LastInfo && m_LastKey == key) return m_LastInfo;
+            if (m_Count == 0) return nullptr;
+            for (std::size_t i = Index(key);; i = (i + 1) & m_Mask) {
+                const Entry& e = m_Entries[i];
+                if (!e.value) return nullptr;
+                if (e.key == key) {
+                    m_LastKey = key;
+                    m_LastInfo = e.value.get();
+                    return m_LastInfo;
+                }
+            }
+        }
         std::shared_ptr<EventInfoBase>* Slot(std::int32_t key);
         void Insert(std::int32_t key, std::shared_ptr<EventInfoBase> value);
         void Erase(std::int32_t key);
@@ -147,11 +229,15 @@ private:
             std::shared_ptr<EventInfoBase> value;
         };
         std::size_t Index(std::int32_t key) const {
-            return (static_cast<std::uint32_t>(key) * 2654435761u) & (m_Entries.size() - 1);
+            return (static_cast<std::uint32_t>(key) * 2654435761u) & m_Mask;
         }
         void Grow();
         std::vector<Entry> m_Entries;
+        std::size_t m_Mask = 0;  // size - 1 (a power of two)
         std::size_t m_Count = 0;
+        // Forgotten by every change of the table.
+        mutable std::int32_t m_LastKey = 0;
+        mutable EventInfoBase* m_LastInfo = nullptr;
     };
 
     struct StringHash {
@@ -211,13 +297,16 @@ private:
         if (info->EventCount() > 0) return;
         std::shared_ptr<EventInfoBase> taken = std::move(*found);
         table.Erase(key);
-        MemoryPool::Release(std::move(taken));
+        FreeRecord(std::move(taken));
     }
 
     template <class... Args>
     static void Call(EventInfoBase* info, Args&... args) {
         if (info->Shape() != EventInfo<Args...>::ShapeTag()) return;
-        static_cast<EventInfo<Args...>*>(info)->Actions().Invoke(args...);
+        static_cast<EventInfo<Args...>*>(info)->Invoke(args...);
+    }
+    static void FreeRecord(std::shared_ptr<EventInfoBase> info) {
+        if (info) info->Free();
     }
 
     IntTable _eventDic;

@@ -1,6 +1,7 @@
 #include "core/memory_pool.h"
 
 #include <string>
+#include <thread>
 
 #include "platform/base/errors.h"
 #include "platform/base/ordered_dict.h"
@@ -35,43 +36,40 @@ std::shared_ptr<IMemory> CreateFromType(const TypeInfo* type) {
 
 }  // namespace
 
+void PoolLock::LockSlow() noexcept {
+    for (int spins = 0; m_Flag.exchange(true, std::memory_order_acquire);) {
+        while (m_Flag.load(std::memory_order_relaxed)) {
+            if (++spins > 64) std::this_thread::yield();
+        }
+    }
+}
+
 MemoryCollection::MemoryCollection(std::type_index cppType, const TypeInfo* memoryType, MemoryFactory factory)
     : m_CppType(cppType), m_MemoryType(memoryType), m_Factory(factory) {}
 
 std::int32_t MemoryCollection::UnusedMemoryCount() const {
-    std::lock_guard<std::mutex> g(m_Lock);
+    std::lock_guard<PoolLock> g(m_Lock);
     return static_cast<std::int32_t>(m_Size);
 }
 
 void MemoryCollection::LearnFactory(const TypeInfo* memoryType, MemoryFactory factory) {
-    std::lock_guard<std::mutex> g(m_Lock);
+    std::lock_guard<PoolLock> g(m_Lock);
     if (!m_MemoryType) m_MemoryType = memoryType;
     if (!m_Factory) m_Factory = factory;
 }
 
-void MemoryCollection::Push(std::shared_ptr<IMemory> memory) {
-    if (m_Size == m_Memories.size()) {
-        std::vector<std::shared_ptr<IMemory>> grown(m_Memories.empty() ? 8 : m_Memories.size() * 2);
-        for (std::size_t i = 0; i < m_Size; ++i) grown[i] = std::move(m_Memories[(m_Head + i) % m_Memories.size()]);
-        m_Memories = std::move(grown);
-        m_Head = 0;
-    }
-    m_Memories[(m_Head + m_Size) % m_Memories.size()] = std::move(memory);
-    ++m_Size;
-}
-
-std::shared_ptr<IMemory> MemoryCollection::Pop() {
-    std::shared_ptr<IMemory> memory = std::move(m_Memories[m_Head]);
-    m_Head = (m_Head + 1) % m_Memories.size();
-    --m_Size;
-    return memory;
+void MemoryCollection::Grow() {
+    std::vector<std::shared_ptr<IMemory>> grown(m_Memories.empty() ? 8 : m_Memories.size() * 2);
+    for (std::size_t i = 0; i < m_Size; ++i) grown[i] = std::move(m_Memories[(m_Head + i) & (m_Memories.size() - 1)]);
+    m_Memories = std::move(grown);
+    m_Head = 0;
 }
 
 std::shared_ptr<IMemory> MemoryCollection::Create() {
     MemoryFactory factory;
     const TypeInfo* type;
     {
-        std::lock_guard<std::mutex> g(m_Lock);
+        std::lock_guard<PoolLock> g(m_Lock);
         factory = m_Factory;
         type = m_MemoryType;
     }
@@ -79,26 +77,13 @@ std::shared_ptr<IMemory> MemoryCollection::Create() {
     return CreateFromType(type);
 }
 
-std::shared_ptr<IMemory> MemoryCollection::Acquire() {
-    {
-        std::lock_guard<std::mutex> g(m_Lock);
-        Bump(m_UsingMemoryCount, 1);
-        Bump(m_AcquireMemoryCount, 1);
-        if (m_Size > 0) {
-            std::shared_ptr<IMemory> memory = Pop();
-            memory->m_InPool.store(false, std::memory_order_relaxed);
-            memory->m_Owner = this;
-            memory->m_OwnerGeneration = m_Generation;
-            return memory;
-        }
-        Bump(m_AddMemoryCount, 1);
-    }
+std::shared_ptr<IMemory> MemoryCollection::CreateForAcquire() {
     // Created outside the lock; a failed creation takes its counts back.
     std::shared_ptr<IMemory> memory;
     try {
         memory = Create();
     } catch (...) {
-        std::lock_guard<std::mutex> g(m_Lock);
+        std::lock_guard<PoolLock> g(m_Lock);
         Bump(m_UsingMemoryCount, -1);
         Bump(m_AcquireMemoryCount, -1);
         Bump(m_AddMemoryCount, -1);
@@ -109,61 +94,45 @@ std::shared_ptr<IMemory> MemoryCollection::Acquire() {
     return memory;
 }
 
-void MemoryCollection::Release(std::shared_ptr<IMemory> memory, bool strict) {
-    if (strict) {
-        memory->Clear();
-        std::lock_guard<std::mutex> g(m_Lock);
-        bool queued = false;
-        for (std::size_t i = 0; i < m_Size && !queued; ++i)
-            queued = m_Memories[(m_Head + i) % m_Memories.size()] == memory;
-        if (queued) throw Exception("The memory has been released.");
-        memory->m_InPool.store(true, std::memory_order_relaxed);
-        Push(std::move(memory));
-        Bump(m_ReleaseMemoryCount, 1);
-        Bump(m_UsingMemoryCount, -1);
-        return;
-    }
-    // A second release of an idle object would let two acquirers share it:
-    // claim the object first and ignore the release when it is already idle.
-    if (memory->m_InPool.exchange(true, std::memory_order_acq_rel)) return;
-    try {
-        memory->Clear();
-    } catch (...) {
-        memory->m_InPool.store(false, std::memory_order_release);
-        throw;
-    }
-    std::lock_guard<std::mutex> g(m_Lock);
+void MemoryCollection::ReleaseStrict(std::shared_ptr<IMemory>&& memory) {
+    memory->Clear();
+    std::lock_guard<PoolLock> g(m_Lock);
+    bool queued = false;
+    for (std::size_t i = 0; i < m_Size && !queued; ++i)
+        queued = m_Memories[(m_Head + i) & (m_Memories.size() - 1)] == memory;
+    if (queued) throw Exception("The memory has been released.");
+    memory->m_InPool = true;
     Push(std::move(memory));
     Bump(m_ReleaseMemoryCount, 1);
     Bump(m_UsingMemoryCount, -1);
 }
 
 void MemoryCollection::Add(std::int32_t count) {
-    std::lock_guard<std::mutex> g(m_Lock);
+    std::lock_guard<PoolLock> g(m_Lock);
     // Counted per object, so a failing constructor leaves the count true.
     for (std::int32_t i = 0; i < count; ++i) {
         std::shared_ptr<IMemory> memory = m_Factory ? m_Factory() : CreateFromType(m_MemoryType);
-        memory->m_InPool.store(true, std::memory_order_relaxed);
+        memory->m_InPool = true;
         Push(std::move(memory));
         Bump(m_AddMemoryCount, 1);
     }
 }
 
 void MemoryCollection::Remove(std::int32_t count) {
-    std::lock_guard<std::mutex> g(m_Lock);
+    std::lock_guard<PoolLock> g(m_Lock);
     std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(m_Size, static_cast<std::size_t>(count));
     Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(n));
-    for (std::size_t i = 0; i < n; ++i) Pop();
+    for (std::size_t i = 0; i < n; ++i) Pop()->m_InPool = false;
 }
 
 void MemoryCollection::RemoveAll() {
-    std::lock_guard<std::mutex> g(m_Lock);
+    std::lock_guard<PoolLock> g(m_Lock);
     Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(m_Size));
-    while (m_Size > 0) Pop();
+    while (m_Size > 0) Pop()->m_InPool = false;
 }
 
 MemoryPoolInfo MemoryCollection::Snapshot() const {
-    std::lock_guard<std::mutex> g(m_Lock);
+    std::lock_guard<PoolLock> g(m_Lock);
     return MemoryPoolInfo(m_MemoryType, static_cast<std::int32_t>(m_Size), UsingMemoryCount(), AcquireMemoryCount(),
                           ReleaseMemoryCount(), AddMemoryCount(), RemoveMemoryCount());
 }
@@ -234,7 +203,7 @@ std::shared_ptr<IMemory> MemoryPool::Acquire(const TypeInfo* memoryType) {
     return GetMemoryCollection(memoryType).Acquire();
 }
 
-void MemoryPool::Release(std::shared_ptr<IMemory> memory) {
+void MemoryPool::ReleaseSlow(std::shared_ptr<IMemory> memory) {
     if (!memory) throw Exception("Memory is invalid.");
     bool strict = EnableStrictCheck();
     MemoryCollection* pool = memory->m_Owner;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <sys/single_threaded.h>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -41,7 +42,8 @@ private:
     friend class MemoryPool;
     friend class MemoryCollection;
     // Set while the object sits in a pool queue, so a second release is seen.
-    std::atomic<bool> m_InPool{false};
+    // Read and written under that pool's lock only.
+    bool m_InPool = false;
     // The pool that last handed the object out, valid for one table generation.
     MemoryCollection* m_Owner = nullptr;
     std::uint64_t m_OwnerGeneration = 0;
@@ -90,6 +92,26 @@ enum class MemoryStrictCheckType : std::uint8_t {
 
 using MemoryFactory = std::shared_ptr<IMemory> (*)();
 
+// Short critical sections only: a lock that spins briefly, then yields.
+class PoolLock {
+public:
+    void lock() noexcept {
+        // While the process has one thread there is nobody to exclude; the
+        // standard library's reference counts skip their atomics the same way.
+        if (__libc_single_threaded) {
+            m_Flag.store(true, std::memory_order_relaxed);
+            return;
+        }
+        if (!m_Flag.exchange(true, std::memory_order_acquire)) return;
+        LockSlow();
+    }
+    void unlock() noexcept { m_Flag.store(false, std::memory_order_release); }
+
+private:
+    void LockSlow() noexcept;
+    std::atomic<bool> m_Flag{false};
+};
+
 // One pool: a FIFO of idle objects of one concrete type, with counters.
 class MemoryCollection {
 public:
@@ -109,9 +131,35 @@ public:
         if (std::type_index(typeid(T)) != m_CppType) throw Platform::Exception("Type is invalid.");
         return std::static_pointer_cast<T>(Acquire());
     }
-    std::shared_ptr<IMemory> Acquire();
+    std::shared_ptr<IMemory> Acquire() {
+        {
+            std::lock_guard<PoolLock> g(m_Lock);
+            Bump(m_UsingMemoryCount, 1);
+            Bump(m_AcquireMemoryCount, 1);
+            if (m_Size > 0) {
+                std::shared_ptr<IMemory> memory = Pop();
+                memory->m_InPool = false;
+                memory->m_Owner = this;
+                memory->m_OwnerGeneration = m_Generation;
+                return memory;
+            }
+            Bump(m_AddMemoryCount, 1);
+        }
+        return CreateForAcquire();
+    }
     // strict: a second release throws; otherwise it is ignored.
-    void Release(std::shared_ptr<IMemory> memory, bool strict);
+    void Release(std::shared_ptr<IMemory>&& memory, bool strict) {
+        if (strict) return ReleaseStrict(std::move(memory));
+        // Clearing an idle object again is harmless; queueing it twice would
+        // let two acquirers share it, so a second release stops at the lock.
+        memory->Clear();
+        std::lock_guard<PoolLock> g(m_Lock);
+        if (memory->m_InPool) return;
+        memory->m_InPool = true;
+        Push(std::move(memory));
+        Bump(m_ReleaseMemoryCount, 1);
+        Bump(m_UsingMemoryCount, -1);
+    }
     template <class T>
     void Add(std::int32_t count) {
         if (std::type_index(typeid(T)) != m_CppType) throw Platform::Exception("Type is invalid.");
@@ -127,18 +175,30 @@ public:
 
 private:
     std::shared_ptr<IMemory> Create();
-    void Push(std::shared_ptr<IMemory> memory);
-    std::shared_ptr<IMemory> Pop();
+    std::shared_ptr<IMemory> CreateForAcquire();
+    void ReleaseStrict(std::shared_ptr<IMemory>&& memory);
+    void Push(std::shared_ptr<IMemory>&& memory) {
+        if (m_Size == m_Memories.size()) Grow();
+        m_Memories[(m_Head + m_Size) & (m_Memories.size() - 1)] = std::move(memory);
+        ++m_Size;
+    }
+    std::shared_ptr<IMemory> Pop() {
+        std::shared_ptr<IMemory> memory = std::move(m_Memories[m_Head]);
+        m_Head = (m_Head + 1) & (m_Memories.size() - 1);
+        --m_Size;
+        return memory;
+    }
+    void Grow();
     static void Bump(std::atomic<std::int32_t>& c, std::int32_t by) {
         c.store(c.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
     }
 
     friend class MemoryPool;
-    // Ring buffer of idle objects: no allocation in steady state.
+    // Ring buffer of idle objects (power-of-two size): no allocation in steady state.
     std::vector<std::shared_ptr<IMemory>> m_Memories;
     std::size_t m_Head = 0;
     std::size_t m_Size = 0;
-    mutable std::mutex m_Lock;
+    mutable PoolLock m_Lock;
     std::type_index m_CppType;
     const Platform::TypeInfo* m_MemoryType;
     MemoryFactory m_Factory;
@@ -170,7 +230,15 @@ public:
     }
     static std::shared_ptr<IMemory> Acquire(const Platform::TypeInfo* memoryType);
 
-    static void Release(std::shared_ptr<IMemory> memory);
+    static void Release(std::shared_ptr<IMemory> memory) {
+        // Fast path: lax mode and the pool that handed the object out is current.
+        if (memory && !EnableStrictCheck()) {
+            MemoryCollection* pool = memory->m_Owner;
+            if (pool && memory->m_OwnerGeneration == s_Generation.load(std::memory_order_acquire))
+                return pool->Release(std::move(memory), false);
+        }
+        ReleaseSlow(std::move(memory));
+    }
 
     template <class T>
     static void Add(std::int32_t count) {
@@ -213,6 +281,7 @@ private:
         return *c;
     }
 
+    static void ReleaseSlow(std::shared_ptr<IMemory> memory);
     static void InternalCheckMemoryType(const Platform::TypeInfo* memoryType);
     static MemoryCollection& GetMemoryCollection(std::type_index cppType, const Platform::TypeInfo* memoryType,
                                                  MemoryFactory factory);

@@ -1,6 +1,10 @@
 #include "host/game.h"
 
 #include "core/fsm_manager.h"
+#include "loading/hot_update_loader.h"
+#include "loading/lua_cache.h"
+#include "loading/procedure_component.h"
+#include "loading/procedure_manager.h"
 #include "core/game_event.h"
 #include "core/singleton_mgr.h"
 #include "logging/t_logger.h"
@@ -146,12 +150,22 @@ void Game::Awake() {
     AddSingleton<GameEventMgr>();
     AddSingleton<Wirefold::Tcp::NetworkManager>();
     AddSingleton<FsmManager>();
+    AddSingleton<ProcedureManager>();
 }
 
 Routine Game::Start() {
     SetMainCamera();
+    LuaCache::LoadSync();
     TextInputPlugin::Init();
-    co_return;
+    ProcedureComponent procedureComponent;
+    co_await procedureComponent.StartProcedure(ProcedureManager::Instance());
+}
+
+void Game::OnStartGame() { HotUpdateLoader::OnStartGame(); }
+void Game::LoadAOT() { HotUpdateLoader::LoadAOT(); }
+bool Game::IsAOTLoaded() { return HotUpdateLoader::IsAOTLoaded(); }
+void Game::LoadMetadataForAOTAssembly(const std::vector<std::string>& names) {
+    HotUpdateLoader::LoadMetadataForAOTAssembly(names);
 }
 
 void Game::Update() {
@@ -169,6 +183,8 @@ void Game::LateUpdate() {
 void Game::OnApplicationQuit() { R().singletonTypes.Clear(); }
 
 void Game::OnDestroy() {
+    HotUpdateLoader::JoinWorkers();
+    LuaCache::JoinWorker();
     auto& r = R();
     while (!r.singletons.empty()) {
         auto top = std::move(r.singletons.back());

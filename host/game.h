@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     static void SetMainCamera();
     static void ReStart();
     static void SetNeedUpdateHomeIndicator();
+
+    static void LoadAOT();
+    static bool IsAOTLoaded();
 
     // Registry views.
     static std::size_t SingletonCount();
@@ -61,6 +65,8 @@ public:
 
 private:
     friend struct GameTestAccess;
+    static void OnStartGame();
+    static void LoadMetadataForAOTAssembly(const std::vector<std::string>& names);
     static void DisableGlobalVolume();
     static void InitAdSdk();
 };

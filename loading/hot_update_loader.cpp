@@ -67,6 +67,8 @@ void Worker(std::optional<std::string> manifest) {
             Utility::Text::Format("CodeInit LoadMetadata Cost = {0}ms", {std::to_string(ms.count())}));
     } catch (const std::exception& e) {
         Platform::Console::LogWarning(e.what());
+    } catch (...) {
+        Platform::Console::LogWarning("Unknown error while loading metadata.");
     }
     _isAOTLoaded.store(true, std::memory_order_release);
 }
@@ -98,6 +100,8 @@ void HotUpdateLoader::LoadMetadataForAOTAssembly(const std::vector<std::string>&
                                                                     {name, LoadImageErrorCodeName(code)}));
         } catch (const std::exception& e) {
             Platform::Console::LogError("[App::LoadMetadataForAotAssembly] load " + name + " exception " + e.what());
+        } catch (...) {
+            Platform::Console::LogError("[App::LoadMetadataForAotAssembly] load " + name + " exception unknown");
         }
     }
     Platform::Console::Log("[App::LoadMetadataForAotAssembly] load complete");

@@ -17,7 +17,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "loading/crypto.h"
@@ -37,18 +36,30 @@ public:
     // packs, so indexing copies nothing but the table nodes.
     class PackIndex {
     public:
-        PackIndex() { m_entries.reserve(4096); }
+        PackIndex() : m_slots(8192) {}  // room for 4096 entries
         // Indexes a pack; on a malformed field throws, keeping what was read before.
         void AddPack(std::shared_ptr<const Bytes> pack);
         const LuaFileInfo* Find(std::string_view name) const;
         // The pack that holds an entry (keeps a view alive).
         std::shared_ptr<const Bytes> Owner(const Bytes* data) const;
-        std::size_t Size() const { return m_entries.size(); }
+        std::size_t Size() const { return m_count; }
         void Clear();
 
     private:
+        // Open addressing with linear probing over a power-of-two table kept at
+        // most half full: no allocation per entry, one probe run per lookup.
+        struct Slot {
+            std::size_t hash = 0;
+            std::string_view name;
+            LuaFileInfo info;
+            bool used = false;
+        };
+        void Put(std::string_view name, const LuaFileInfo& info);
+        void Grow();
+
         std::vector<std::shared_ptr<const Bytes>> m_packs;
-        std::unordered_map<std::string_view, LuaFileInfo> m_entries;
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
     };
 
     // A read-only view that keeps its pack alive.
@@ -122,6 +133,9 @@ void LuaCache::IndexPack(const std::shared_ptr<const Bytes>& pack, Sink&& add) {
         if (length < 0) throw Corvane::Platform::ArgumentOutOfRangeException("Non-negative number required.", "count");
         // A pack larger than 2 GiB cannot be addressed by the 32-bit start.
         if (pos > 0x7FFFFFFFu) LuaPack::ThrowPastEnd();
+        // The next entry's header is far away in a large pack: start fetching it
+        // while this entry is stored.
+        if (static_cast<std::uint64_t>(length) < data.size() - pos) __builtin_prefetch(data.data() + pos + length);
         add(name, LuaFileInfo{static_cast<std::int32_t>(pos), length, pack.get()});
         // Content reaching past the end is stored as read and ends the pack.
         if (static_cast<std::uint64_t>(length) >= data.size() - pos) break;

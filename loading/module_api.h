@@ -7,7 +7,9 @@
 //   }
 //
 // The module links against the runtime's shared libraries, so it shares the
-// process's singletons and type registry. It is never unloaded.
+// process's singletons and type registry. It is never unloaded. Register the
+// module's types through the registrar (not CORVANE_REGISTER_TYPE), so that
+// they belong to the module's assembly.
 #pragma once
 
 #include <cstdint>

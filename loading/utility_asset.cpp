@@ -7,6 +7,8 @@
 
 #include "loading/code_settings.h"
 #include "loading/resource_access.h"
+#include "resources/asset.h"
+#include "resources/bundled_asset.h"
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
@@ -46,7 +48,7 @@ void ReportRejected(const std::string& path) {
     Platform::Console::LogWarning("Ignored unverified file '" + path + "': missing or invalid signature");
 }
 
-std::optional<Bytes> Load(const std::string& filePath, bool verify) {
+std::optional<Bytes> ReadFile(const std::string& filePath, bool verify) {
     std::string rejectedPath;
     std::optional<Bytes> result;
     {
@@ -66,13 +68,13 @@ std::optional<Bytes> Load(const std::string& filePath, bool verify) {
 
 }  // namespace
 
-std::optional<Bytes> Asset::LoadByteFile(const std::string& filePath) { return Load(filePath, false); }
+std::optional<Bytes> Asset::LoadByteFile(const std::string& filePath) { return ReadFile(filePath, false); }
 
 void Asset::InstallAsResourceReader() {
     ResourceFileAccess::SetByteFileLoader([](const std::string& path) { return Asset::LoadByteFile(path); });
 }
 
-std::optional<Bytes> Asset::LoadVerifiedByteFile(const std::string& filePath) { return Load(filePath, true); }
+std::optional<Bytes> Asset::LoadVerifiedByteFile(const std::string& filePath) { return ReadFile(filePath, true); }
 
 std::optional<std::string> Asset::LoadStringFile(const std::string& filePath) {
     auto bytes = LoadByteFile(filePath);
@@ -130,5 +132,23 @@ namespace {
 // The bundle layer's fallback reads share this class's one lock.
 const bool kInstalled = (Asset::InstallAsResourceReader(), true);
 }  // namespace
+
+}  // namespace Corvane::Runtime::Utility
+
+namespace Corvane::Runtime::Utility {
+
+Platform::Ref<Platform::EngineObject> Asset::Load(const std::string& assetUrl, const Platform::TypeInfo* type) {
+    auto record = ::Corvane::Runtime::Asset::Load(NormalizeAssetPath(assetUrl), type);
+    if (!record) return {};
+    return record->asset;
+}
+
+Platform::Ref<Platform::EngineObject> Asset::Load(const std::string& assetUrl) {
+    return Load(assetUrl, Platform::TypeOf<Platform::EngineObject>());
+}
+
+void Asset::UnLoad(const std::string& assetUrl) {
+    ::Corvane::Runtime::Asset::ReleaseBundledAsset(NormalizeAssetPath(assetUrl));
+}
 
 }  // namespace Corvane::Runtime::Utility

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "loading/crypto.h"
+#include "platform/base/type_registry.h"
+#include "platform/scene/scene_object.h"
 
 namespace Corvane::Runtime::Utility {
 
@@ -33,6 +35,13 @@ public:
     static void InstallAsResourceReader();
     // "Assets/" + path unless it already starts with "Assets/" (case-sensitive).
     static std::string NormalizeAssetPath(const std::string& assetUrl);
+
+    // Loads an asset through the bundle layer; the cache record keeps the
+    // reference it took until UnLoad. Null when it could not be loaded.
+    static Platform::Ref<Platform::EngineObject> Load(const std::string& assetUrl, const Platform::TypeInfo* type);
+    static Platform::Ref<Platform::EngineObject> Load(const std::string& assetUrl);
+    // Gives back one reference of the asset cached under the path.
+    static void UnLoad(const std::string& assetUrl);
 };
 
 class Text {

@@ -6,20 +6,16 @@
 namespace Wirefold::Tcp {
 
 namespace {
-float s_defaultInterval = 5;
-const bool s_reset = Corvane::Platform::RegisterResetHook([] { s_defaultInterval = 5; });
+const bool s_reset = Corvane::Platform::RegisterResetHook([] { HeartBeatState::DefaultHeartBeatInterval = 5; });
 }  // namespace
 
-float HeartBeatState::DefaultHeartBeatInterval() { return s_defaultInterval; }
-void HeartBeatState::SetDefaultHeartBeatInterval(float seconds) { s_defaultInterval = seconds; }
-
-HeartBeatState::HeartBeatState(const std::shared_ptr<TcpConnection>& connection)
-    : m_HeartBeatInterval(s_defaultInterval), _connection(connection) {
+HeartBeatState::HeartBeatState(Token, const std::shared_ptr<TcpConnection>& connection)
+    : m_HeartBeatInterval(DefaultHeartBeatInterval), _connection(connection) {
     (void)s_reset;
 }
 
 std::shared_ptr<HeartBeatState> HeartBeatState::Create(const std::shared_ptr<TcpConnection>& connection) {
-    auto state = std::make_shared<HeartBeatState>(connection);
+    auto state = std::make_shared<HeartBeatState>(Token{}, connection);
     if (connection) {
         connection->SetHeartBeatState(state);
         std::weak_ptr<HeartBeatState> weak = state;

@@ -17,8 +17,7 @@ namespace Wirefold::Tcp {
 class HeartBeatState final : public IHeartBeat, public std::enable_shared_from_this<HeartBeatState> {
 public:
     // Seconds; read when a state is created.
-    static float DefaultHeartBeatInterval();
-    static void SetDefaultHeartBeatInterval(float seconds);
+    inline static float DefaultHeartBeatInterval = 5;
 
     // Makes the state, sets it as the connection's heartbeat and subscribes its
     // reset to the connection's messages.
@@ -36,7 +35,14 @@ public:
     void Update() override;
     void Dispose() override;
 
-    explicit HeartBeatState(const std::shared_ptr<TcpConnection>& connection);
+private:
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    // Only through Create.
+    HeartBeatState(Token, const std::shared_ptr<TcpConnection>& connection);
 
 private:
     float m_HeartBeatElapseSeconds = 0;

@@ -9,6 +9,7 @@
 // are dropped. Call from the service's own thread runs the function at once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -49,7 +50,8 @@ public:
         if (IsIoThread()) return f();
         std::mutex m;
         std::condition_variable cv;
-        bool done = false;
+        std::atomic<bool> done{false};
+        bool waiting = false;
         std::exception_ptr error;
         std::conditional_t<std::is_void_v<R>, char, std::optional<R>> result{};
         asio::post(m_core->context, [&] {
@@ -62,11 +64,16 @@ public:
                 error = std::current_exception();
             }
             std::lock_guard<std::mutex> lock(m);
-            done = true;
-            cv.notify_one();
+            done.store(true, std::memory_order_release);
+            if (waiting) cv.notify_one();
         });
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return done; });
+        // Most calls are short socket operations: a brief spin saves a sleep and a wake.
+        for (int i = 0; i < 2000 && !done.load(std::memory_order_acquire); ++i) std::this_thread::yield();
+        {
+            std::unique_lock<std::mutex> lock(m);
+            waiting = true;
+            cv.wait(lock, [&] { return done.load(std::memory_order_acquire); });
+        }
         if (error) std::rethrow_exception(error);
         if constexpr (!std::is_void_v<R>) return std::move(*result);
     }

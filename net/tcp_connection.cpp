@@ -30,6 +30,11 @@ void TcpConnection::ExceptionEvent(std::exception_ptr ex) {
 
 void TcpConnection::ReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) {
     if (!_package) throw Exception("package is null");
+    // Frames cut before a failing one are still delivered.
+    struct Flush {
+        TcpConnection* self;
+        ~Flush() { self->_receivedMsgQueue.EnqueueAll(self->m_received); }
+    } flush{this};
     for (;;) {
         int before = buffer.ReadableBytes();
         PackMsg msg = _package->Unpack(buffer);
@@ -38,7 +43,7 @@ void TcpConnection::ReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) {
             if (buffer.ReadableBytes() < before) continue;
             return;
         }
-        _receivedMsgQueue.Enqueue(std::move(msg));
+        m_received.push_back(std::move(msg));
     }
 }
 
@@ -83,10 +88,30 @@ void TcpConnection::Send(std::span<const std::uint8_t> data) {
 }
 
 void TcpConnection::Update() {
-    for (int i = 0; i < MaxDispatchPerUpdate; ++i) {
-        PackMsg msg;
-        if (!_receivedMsgQueue.TryDequeue(msg)) break;
-        Dispatch(msg);
+    if (m_dispatchDepth > 0) {
+        // A callback updating its own connection: one record at a time.
+        for (int i = 0; i < MaxDispatchPerUpdate; ++i) {
+            PackMsg msg;
+            if (!_receivedMsgQueue.TryDequeue(msg)) break;
+            Dispatch(msg);
+        }
+    } else {
+        auto& batch = m_dispatching;
+        batch.clear();
+        std::size_t n = _receivedMsgQueue.TryDequeueMany(batch, MaxDispatchPerUpdate);
+        std::size_t i = 0;
+        ++m_dispatchDepth;
+        try {
+            for (; i < n; ++i) Dispatch(batch[i]);
+        } catch (...) {
+            --m_dispatchDepth;
+            // The record that threw is dropped; the ones after it stay queued.
+            _receivedMsgQueue.PushFront(batch.begin() + static_cast<std::ptrdiff_t>(i + 1), batch.end());
+            batch.clear();
+            throw;
+        }
+        --m_dispatchDepth;
+        batch.clear();
     }
     if (m_HeartBeatState) {
         auto heartBeat = m_HeartBeatState;  // a callback may clear the property

@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "net/atomic_event.h"
 #include "net/concurrent_queue.h"
@@ -97,6 +98,9 @@ private:
     std::shared_ptr<IHeartBeat> m_HeartBeatState;
     std::int32_t _session = 0;
     std::unordered_map<std::int32_t, RpcRspHandler> _rspDict;
+    std::vector<SprotoType::PackMsg> m_received;     // receive chain: frames cut in one completion
+    std::vector<SprotoType::PackMsg> m_dispatching;  // main thread: records of the current Update
+    int m_dispatchDepth = 0;
 };
 
 }  // namespace Wirefold::Tcp

@@ -37,7 +37,7 @@ bool SendState::IsTimeOut() const {
     if (TcpSocket::SendTimeout.load() <= 0 || !SendResult) return false;
     auto now = std::chrono::system_clock::now().time_since_epoch();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    // The millisecond part of the wall clock, as the original test reads it.
+    // Only the millisecond part of the wall clock is compared.
     int part = static_cast<int>(ms % 1000);
     return part - lastSendTime > TcpSocket::SendTimeout.load();
 }
@@ -111,6 +111,7 @@ void TcpSocket::ResolveAndConnect(const std::string& host, int port) {
 
 void TcpSocket::StartConnect(const EndPoint& endPoint) {
     try {
+        if (IsDisposed()) return;  // a socket opened now would never be closed
         if (m_socket && m_socket->is_open()) {
             // A socket replaced by a new connect is closed, not leaked.
             std::error_code ignored;
@@ -389,6 +390,11 @@ void TcpSocket::Dispose() {
             m_sendBuffer->Dispose();
     }
     m_receiveBuffer->Dispose();
+}
+
+bool TcpSocket::SendBufferHeld() const {
+    std::lock_guard<std::recursive_mutex> lock(_sendLocker);
+    return m_sendBuffer && m_sendBuffer->Buffer() != nullptr;
 }
 
 TcpSocket::EndPoint TcpSocket::RemoteEndPoint() const {

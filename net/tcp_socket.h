@@ -101,6 +101,9 @@ public:
     BlockBuffer<std::uint8_t>& ReceiveBuffer() { return *m_receiveBuffer; }
     void SetReceiveBuffer(std::unique_ptr<BlockBuffer<std::uint8_t>> buffer) { m_receiveBuffer = std::move(buffer); }
     bool IsDisposed() const { return m_isDisposed.load(std::memory_order_acquire); }
+    // Whether the send buffer still has its storage: Dispose keeps it until a
+    // pending asynchronous send has stopped reading it.
+    bool SendBufferHeld() const;
     NetService& Service() const { return *m_service; }
 
 protected:

@@ -3,12 +3,17 @@
 //
 //   corvane_player --frames 120
 //   corvane_player --seconds 2 --fps 30
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "host/game.h"
+#include "platform/bundle/asset_bundle.h"
+#include "resources/asset.h"
+#include "resources/updater.h"
+#include "samples/game/sample_game.h"
 #include "platform/app/application.h"
 #include "platform/console/console.h"
 #include "platform/loop/frame_loop.h"
@@ -23,15 +28,19 @@ struct Options {
     double seconds = 0;
     int fps = 60;
     bool quiet = false;
+    std::string content = Corvane::Sample::SampleGame::ContentDir();
+    std::string data;
 };
 
 void Usage() {
     std::printf(
-        "usage: corvane_player [--frames N] [--seconds S] [--fps F] [--quiet]\n"
-        "  --frames N   stop after N frames\n"
-        "  --seconds S  stop after S seconds of real time\n"
-        "  --fps F      frames per second to pace the loop (default 60)\n"
-        "  --quiet      do not echo the console\n"
+        "usage: corvane_player [--frames N] [--seconds S] [--fps F] [--content DIR] [--data DIR] [--quiet]\n"
+        "  --frames N     stop after N frames\n"
+        "  --seconds S    stop after S seconds of real time\n"
+        "  --fps F        frames per second to pace the loop (default 60)\n"
+        "  --content DIR  the game's built-in content (default: the sample game's)\n"
+        "  --data DIR     the download folder, where logs go (default: DIR/../download)\n"
+        "  --quiet        do not echo the console\n"
         "Without --frames or --seconds the player runs 120 frames.\n");
 }
 
@@ -51,6 +60,10 @@ bool Parse(int argc, char** argv, Options& o) {
             o.seconds = std::atof(next("--seconds"));
         } else if (a == "--fps") {
             o.fps = std::atoi(next("--fps"));
+        } else if (a == "--content") {
+            o.content = next("--content");
+        } else if (a == "--data") {
+            o.data = next("--data");
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--help" || a == "-h") {
@@ -79,15 +92,9 @@ int main(int argc, char** argv) {
     if (!opt.quiet) Console::SetSink(Console::StandardOutputSink());
     Application::SetPlatform(RuntimePlatform::LinuxPlayer);
 
-    SceneManager::SetBuildList({
-        {"Launch",
-         [] {
-             auto cam = SceneObject::Create("Main Camera");
-             cam->SetTag("MainCamera");
-             cam->AddComponent<Camera>();
-             SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>();
-         }},
-    });
+    Corvane::Sample::SampleGame::Configure(
+        [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data);
+    Corvane::Runtime::Updater::InstallStartupHook();
     SceneManager::LoadScene(0);
 
     std::size_t peakSingletons = 0;
@@ -103,5 +110,12 @@ int main(int argc, char** argv) {
                         Console::CountOf(LogType::Assert);
     std::printf("player: frames run %lld, singletons registered %zu, errors logged %llu\n", frames, peakSingletons,
                 static_cast<unsigned long long>(errors));
+    const auto& t = Corvane::Runtime::Asset::Totals;
+    auto u = [](auto v) { return static_cast<unsigned long long>(v); };
+    std::printf(
+        "player: bundles loaded %llu, failed %llu, unloaded %llu, still loaded %zu; "
+        "assets loaded %llu, missing %llu, unloaded %llu, still cached %zu\n",
+        u(t.bundlesLoaded), u(t.bundlesFailed), u(t.bundlesUnloaded), AssetBundle::LoadedCount(), u(t.assetsLoaded),
+        u(t.assetsMissing), u(t.assetsUnloaded), Corvane::Runtime::Asset::Cache.size());
     return 0;
 }

@@ -141,6 +141,34 @@ TEST_F(GameEventTest, SendCallsTheListAsItStoodWhenItBegan) {
     EXPECT_EQ(log, (std::vector<std::string>{"late"}));
 }
 
+// The record being walked is released by its own listener and a record of the
+// same shape is taken from the pool during the send: the walk must go on safely.
+TEST_F(GameEventTest, RecordFreedDuringItsSendStaysIntactUntilTheSendEnds) {
+    Delegate<void(int)> other([this](int) { log.push_back("other"); });
+    Delegate<void(int)> second([this](int v) { log.push_back("second " + std::to_string(v)); });
+    Delegate<void(int)> first;
+    first = Delegate<void(int)>([&](int) {
+        log.push_back("first");
+        bus->RemoveEventListener<int>(1, first);
+        bus->RemoveEventListener<int>(1, second);  // key 1 loses its last listener
+        bus->AddEventListener<int>(2, other);      // takes a record from the pool
+        bus->Send(2, 0);
+    });
+    bus->AddEventListener<int>(1, first);
+    bus->AddEventListener<int>(1, second);
+    bus->Send(1, 7);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "other", "second 7"}));
+    EXPECT_EQ(bus->IntKeyCount(), 1u);
+    log.clear();
+    bus->Send(1, 7);
+    bus->Send(2, 0);
+    EXPECT_EQ(log, std::vector<std::string>{"other"});
+    bus->Clear();  // both records back in the pool, nothing lost or doubled
+    int idle = 0;
+    for (auto& i : MemoryPool::GetAllMemoryPoolInfos()) idle += i.UnusedMemoryCount();
+    EXPECT_EQ(idle, 2);
+}
+
 TEST_F(GameEventTest, ListenerExceptionReachesTheSenderAndStopsTheRest) {
     Delegate<void(int, int)> thrower([](int, int) { throw Platform::InvalidOperationException("boom"); });
     Delegate<void(int, int)> after([this](int, int) { log.push_back("after"); });

@@ -6,6 +6,7 @@
 #include "core/fsm_manager.h"
 #include "core/game_event.h"
 #include "host/game.h"
+#include "loading/procedure_manager.h"
 #include "logging/t_logger.h"
 #include "net/network_manager.h"
 #include "platform/app/application.h"
@@ -203,7 +204,7 @@ TEST_F(GameTest, CreationKeepsScreenAwakeAndStartPreparesMainCamera) {
 TEST_F(GameTest, WithoutMainCameraTheStartGoesOnSilently) {
     auto host = MakeHost();
     FrameLoop::Step(0.016f);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Log:Game.SetMainCamera"), 0);
     EXPECT_EQ(TextInputPlugin::InitCount(), 1);
 }
 
@@ -225,11 +226,12 @@ TEST_F(GameTest, HostTypeIsFoundByName) {
 TEST_F(GameTest, CreationRegistersSystemSingletonsInOrderAndDestructionReleasesThemAll) {
     auto host = MakeHost();
     auto regs = Game::Singletons();
-    ASSERT_EQ(regs.size(), 4u);
+    ASSERT_EQ(regs.size(), 5u);
     EXPECT_TRUE(dynamic_cast<TLogger*>(regs[0].get()));
     EXPECT_TRUE(dynamic_cast<GameEventMgr*>(regs[1].get()));
     EXPECT_TRUE(dynamic_cast<Wirefold::Tcp::NetworkManager*>(regs[2].get()));
     EXPECT_TRUE(dynamic_cast<FsmManager*>(regs[3].get()));
+    EXPECT_TRUE(dynamic_cast<ProcedureManager*>(regs[4].get()));  // on top of the stack
     auto ups = Game::Updaters();
     ASSERT_EQ(ups.size(), 2u);
     EXPECT_TRUE(dynamic_cast<Wirefold::Tcp::NetworkManager*>(ups[0].get()));
@@ -248,5 +250,6 @@ TEST_F(GameTest, CreationRegistersSystemSingletonsInOrderAndDestructionReleasesT
     EXPECT_FALSE(GameEventMgr::IsValid());
     EXPECT_FALSE(Wirefold::Tcp::NetworkManager::IsValid());
     EXPECT_FALSE(FsmManager::IsValid());
+    EXPECT_FALSE(ProcedureManager::IsValid());
     for (auto& r : regs) EXPECT_TRUE(r->IsDisposed());
 }

@@ -71,6 +71,25 @@ TEST_F(HotUpdateLoaderTest, ListedImagesLoadInReverseOrderInSuperSetMode) {
     EXPECT_EQ(capture->Count(kComplete), 1);
     EXPECT_EQ(capture->CountPrefix(kCost), 1);
     EXPECT_TRUE(HotUpdateLoader::IsAOTLoaded());
+    for (auto& l : capture->Lines()) EXPECT_EQ(l.text.find(kKey), std::string::npos) << "key in a log line";
+}
+
+namespace {
+std::size_t ThreadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+}  // namespace
+
+// Workers used to be left detached; now each one is joined before shut-down ends.
+TEST_F(HotUpdateLoaderTest, WorkersAreJoinedNotLeftRunning) {
+    Manifest("[]");
+    const std::size_t before = ThreadCount();
+    for (int i = 0; i < 4; ++i) HotUpdateLoader::OnStartGame();
+    HotUpdateLoader::JoinWorkers();
+    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(capture->Count(kComplete), 4);
 }
 
 TEST_F(HotUpdateLoaderTest, ListOutcomesTable) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "loading/code_settings.h"
 #include "loading/tests/test_support.h"
 #include "platform/loop/frame_loop.h"
@@ -166,4 +169,36 @@ TEST_F(LuaCacheTest, DownloadedPacksNeedASignature) {
     LuaCache::Load();
     EXPECT_EQ(Str(LuaCache::ReadAllBytes("signed.lua", 0)), "ok");
     EXPECT_TRUE(LuaCache::ReadAllBytes("unsigned.lua", 0).empty());
+}
+
+TEST(LuaPackIndex, MatchesAMapModelOverRandomPacks) {
+    std::mt19937 rng(11);
+    LuaCache::PackIndex index;
+    std::map<std::string, std::string> model;
+    // Enough packs and names to make the table grow several times, with repeats.
+    for (int p = 0; p < 12; ++p) {
+        PackWriter w;
+        const int entries = 500 + static_cast<int>(rng() % 1500);
+        for (int e = 0; e < entries; ++e) {
+            std::string name = "s" + std::to_string(rng() % 9000) + ".lua";
+            std::string content(rng() % 20, static_cast<char>('a' + p));
+            content += std::to_string(e);
+            w.Entry(name, content);
+            model[name] = content;
+        }
+        index.AddPack(std::make_shared<const Bytes>(w.out));
+        ASSERT_EQ(index.Size(), model.size()) << "after pack " << p;
+    }
+    for (auto& [name, content] : model) {
+        const LuaCache::LuaFileInfo* info = index.Find(name);
+        ASSERT_NE(info, nullptr) << name;
+        ASSERT_EQ(std::string(info->data->begin() + info->start, info->data->begin() + info->start + info->length),
+                  content);
+        ASSERT_NE(index.Owner(info->data), nullptr);
+    }
+    EXPECT_EQ(index.Find("s9001.lua"), nullptr);
+    EXPECT_EQ(index.Find(""), nullptr);
+    index.Clear();
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Find(model.begin()->first), nullptr);
 }

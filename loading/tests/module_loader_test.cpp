@@ -1,4 +1,5 @@
 #include "loading/module_loader.h"
+#include "loading/assembly_manager.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -121,4 +122,15 @@ TEST(ModuleLoader, CodeAssemblyRegistersItsTypesAndResolvesQualifiedNames) {
     EXPECT_EQ(ModuleLoader::ResolveType("Corvane.Test.Alpha, Corvane.TestModuleA, Version=1.2.0"), types[0]);
     EXPECT_EQ(ModuleLoader::ResolveType("Corvane.Test.Alpha, Corvane.TestModuleA"), types[0]);
     EXPECT_EQ(ModuleLoader::ResolveType("Corvane.Test.Alpha, Nowhere, Version=1.0.0"), nullptr);
+}
+
+TEST(AssemblyManager, FindsNoDefaultGameScriptAssemblyAndItsCacheStaysEmpty) {
+    Corvane::Platform::ResetAllStatics();
+    EXPECT_EQ(AssemblyManager::DefaultGameScriptAssembly(), nullptr);
+    EXPECT_EQ(AssemblyManager::GetDefaultAssemblyType("Corvane.Test.Alpha"), nullptr);
+    ModuleLoader::LoadAssembly(ModuleBytes("test_module_a"));
+    EXPECT_EQ(AssemblyManager::GetAssembly("Corvane.TestModuleA"), nullptr);
+    EXPECT_EQ(AssemblyManager::GetTypeList("Corvane.TestModuleA"), std::nullopt);
+    EXPECT_EQ(HotUpdateAssemblyManifest().AOTMetadataDlls,
+              (std::vector<std::string>{"libstdc++.so.6", "libc.so.6", "libm.so.6"}));
 }

@@ -106,8 +106,8 @@ public:
         }
     }
 
-    // Writes in pieces of `size`, calling between(k) after each piece (k bytes written so far).
-    void WriteInPieces(const Bytes& b, std::size_t size, const std::function<void(std::size_t)>& between) {
+    // Writes in chunks of `size`, calling between(k) after each chunk (k bytes written so far).
+    void WriteInChunks(const Bytes& b, std::size_t size, const std::function<void(std::size_t)>& between) {
         for (std::size_t off = 0; off < b.size(); off += size) {
             std::size_t n = std::min(size, b.size() - off);
             Write(Bytes(b.begin() + static_cast<std::ptrdiff_t>(off), b.begin() + static_cast<std::ptrdiff_t>(off + n)));

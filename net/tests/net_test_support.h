@@ -1,4 +1,4 @@
-// Shared pieces of the channel and manager tests: frames built from the
+// Shared helpers of the channel and manager tests: frames built from the
 // message types, and a recorder of what a connection delivers.
 #pragma once
 

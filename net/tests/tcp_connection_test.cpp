@@ -190,7 +190,7 @@ TEST_F(TcpConnectionTest, FrameArrivingByteByByteIsCutOnce) {
     LoopbackServer server;
     Connected(server);
     Bytes f = HeartbeatReply(0, "slow");
-    server.WriteInPieces(f, 1, [&](std::size_t k) {
+    server.WriteInChunks(f, 1, [&](std::size_t k) {
         if (k < f.size()) {
             ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
         }
@@ -386,6 +386,36 @@ TEST_F(TcpConnectionTest, BaseEventsMustBeImplemented) {
     } catch (const Corvane::Platform::Exception& e) {
         EXPECT_STREQ(e.what(), "子类必须实现");
     }
+}
+
+// Fault pinned: Dispose dropped the send buffer's storage while an
+// asynchronous send was still reading it.
+TEST_F(TcpConnectionTest, DisposeKeepsTheSendBufferUntilThePendingSendStops) {
+    TcpSocket::UseSync = true;
+    LoopbackServer server(4096);
+    Connected(server, std::make_shared<LuaPackageCoder>());
+    // Fill the kernel buffers so that a send stays pending.
+    Bytes body(1000, 7);
+    std::string refusal;
+    for (int i = 0; i < 100000 && refusal.empty(); ++i) {
+        try {
+            conn->Send(body);
+        } catch (const Corvane::Platform::Exception& e) {
+            refusal = e.what();
+        }
+    }
+    ASSERT_EQ(refusal, "buffer full, make a larger buffer");
+    // Hold the I/O thread so that the send's completion cannot run yet.
+    std::atomic<bool> release{false}, holding{false};
+    service->Post([&] {
+        holding = true;
+        WaitFor([&] { return release.load(); });
+    });
+    ASSERT_TRUE(WaitFor([&] { return holding.load(); }));
+    conn->Dispose();
+    EXPECT_TRUE(conn->SendBufferHeld());
+    release = true;
+    EXPECT_TRUE(WaitFor([&] { return !conn->SendBufferHeld(); }));
 }
 
 // The peer stops reading: the kernel buffers fill, then the send buffer, and

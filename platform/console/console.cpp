@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,7 +30,8 @@ struct State {
     std::shared_ptr<const List> threaded = std::make_shared<List>();
     std::shared_ptr<const List> mainThread = std::make_shared<List>();
     std::shared_ptr<const Console::Sink> sink;
-    std::deque<Line> pending;
+    std::vector<Line> pending;
+    std::vector<Line> delivering;  // reused by the main thread, so a quiet frame allocates nothing
     Console::ListenerId nextId = 1;
     std::array<std::atomic<std::uint64_t>, 5> counts{};
 };
@@ -169,14 +169,15 @@ bool Console::IsMainThread() { return std::this_thread::get_id() == s_mainThread
 
 void Console::Internal::DeliverPending() {
     auto& s = S();
-    std::deque<Line> lines;
     std::shared_ptr<const List> mainThread;
     {
         std::lock_guard<std::mutex> g(s.lock);
-        lines.swap(s.pending);
+        if (s.pending.empty()) return;
+        s.delivering.swap(s.pending);
         mainThread = s.mainThread;
     }
-    for (auto& l : lines) Call(mainThread, l.message, l.stackTrace, l.type);
+    for (auto& l : s.delivering) Call(mainThread, l.message, l.stackTrace, l.type);
+    s.delivering.clear();
 }
 
 void Console::Internal::SetMainThreadToCurrent() { s_mainThread = std::this_thread::get_id(); }

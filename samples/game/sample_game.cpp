@@ -1,5 +1,6 @@
 #include "samples/game/sample_game.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "loading/code_settings.h"
@@ -26,7 +27,8 @@ void SampleGame::Configure(std::function<void()> buildHost, const std::string& c
     Runtime::PathManager::SetPlayerDataPath(contentDir);
     Runtime::PathManager::SetDownloadDataPath(download);
     Runtime::PathManager::SetPlatformName(PlatformName());
-    Runtime::CodeSettings::SetCodeFileKey(CORVANE_SAMPLE_CODE_KEY);
+    // The sample's own key, unless the environment overrides it at run time.
+    if (!std::getenv("CORVANE_CODE_KEY")) Runtime::CodeSettings::SetCodeFileKey(CORVANE_SAMPLE_CODE_KEY);
 
     SceneManager::SetBuildList({
         {"Launch",

@@ -10,6 +10,8 @@
 #include "loading/procedure_manager.h"
 #include "loading/splash_screen_script.h"
 #include "loading/utility_assembly.h"
+#include "loading/utility_asset.h"
+#include "resources/versions.h"
 #include "platform/console/console.h"
 
 namespace SampleGame {
@@ -17,6 +19,10 @@ using namespace Corvane::Runtime;
 using Corvane::Platform::Console;
 
 void Step(const std::string& text) { Console::Log("[Procedure] " + text); }
+
+// The sample's assets, loaded at resource initialisation and given back when
+// the game starts, so that the bundle layer's unload queue runs.
+const char* const kSampleAssets[] = {"Sample/Prefabs/Banner.prefab", "Sample/UI/Logo.png", "Sample/UI/Title.txt"};
 
 class ProcedureStartGame : public ProcedureBase {
 protected:
@@ -26,6 +32,7 @@ protected:
         auto main = LuaCache::ReadAllBytes("main.lua", 0);
         Step("StartGame: main.lua is " + std::to_string(main.size()) + " bytes, config.lua is " +
              std::to_string(LuaCache::ReadAllBytes("config.lua", 0).size()) + " bytes");
+        for (const char* path : kSampleAssets) Utility::Asset::UnLoad(path);
         if (auto splash = SplashScreenScript::Instance()) splash->FadeOut(-1);
         Step("StartGame: the game is running");
     }
@@ -68,9 +75,20 @@ class ProcedureResourcesVerify : public Passing<ProcedureCodeInit> {
 public:
     ProcedureResourcesVerify() : Passing("ResourcesVerify: resources verified") {}
 };
-class ProcedureResourcesInit : public Passing<ProcedureResourcesVerify> {
-public:
-    ProcedureResourcesInit() : Passing("ResourcesInit: resources initialised") {}
+class ProcedureResourcesInit : public ProcedureBase {
+protected:
+    void OnEnter(ProcedureOwner* fsm) override {
+        ProcedureBase::OnEnter(fsm);
+        Versions::Initialize();
+        int loaded = 0;
+        for (const char* path : kSampleAssets)
+            if (Utility::Asset::Load(path)) ++loaded;
+        Step("ResourcesInit: " + std::to_string(loaded) + " sample assets loaded");
+    }
+    void OnUpdate(ProcedureOwner* fsm, float elapse, float real) override {
+        ProcedureBase::OnUpdate(fsm, elapse, real);
+        ChangeState<ProcedureResourcesVerify>(fsm);
+    }
 };
 class ProcedureResourcesUpdate : public Passing<ProcedureResourcesInit> {
 public:

@@ -1,0 +1,369 @@
+// Network benchmarks over loopback, each against a bare Asio client talking
+// to the same server with the same bytes: small frames per second through
+// decode and dispatch, request/reply round trips, zero-pack and unpack
+// throughput, and the memory a flooded receive queue holds.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <asio/connect.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+#include "net/net_service.h"
+#include "net/package_coder.h"
+#include "net/protocol.h"
+#include "net/sproto_pack.h"
+#include "net/sproto_stream.h"
+#include "net/sproto_type.h"
+#include "net/tcp_connection.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr int kFlood = 1000;
+
+Bytes Frame(const Bytes& body) {
+    Bytes f(body.size() + 2);
+    f[0] = static_cast<std::uint8_t>(body.size() >> 8);
+    f[1] = static_cast<std::uint8_t>(body.size() & 0xFF);
+    std::copy(body.begin(), body.end(), f.begin() + 2);
+    return f;
+}
+
+Bytes Encode(int tag, std::int64_t session, Sproto::SprotoTypeBase& m) {
+    Sproto::SprotoStream s;
+    SprotoType::Package h;
+    h.SetType(tag);
+    if (session > 0) h.SetSession(session);
+    int n = h.encode(s);
+    n += m.encode(s);
+    Bytes packed(static_cast<std::size_t>(n) * 2 + 16);
+    Sproto::SprotoPack p;
+    int k = p.pack(std::span<const std::uint8_t>(s.Buffer(), static_cast<std::size_t>(n)), packed, n);
+    packed.resize(static_cast<std::size_t>(k));
+    return Frame(packed);
+}
+
+bool ReadAll(int fd, std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t r = ::recv(fd, p, n, 0);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// Bare loopback server: a frame with body "F" is answered with kFlood small
+// heartbeat replies in one write; any other frame with one heartbeat reply
+// under the request's session.
+class BenchServer {
+public:
+    BenchServer() {
+        Protocol::Instance();
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        SprotoType::C2S_heartBeat::response r;
+        r.SetTime("12:00:00");
+        for (int i = 0; i < kFlood; ++i) {
+            Bytes f = Encode(1, 0, r);
+            m_flood.insert(m_flood.end(), f.begin(), f.end());
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~BenchServer() {
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_thread.join();
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Run() {
+        for (;;) {
+            int c = ::accept(m_listen, nullptr, nullptr);
+            if (c < 0) return;
+            int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            Serve(c);
+            ::close(c);
+        }
+    }
+    void Serve(int c) {
+        Sproto::SprotoPack unpack;
+        Bytes body(65536), plain(65536);
+        SprotoType::C2S_heartBeat::response r;
+        r.SetTime("12:00:00");
+        for (;;) {
+            std::uint8_t h[2];
+            if (!ReadAll(c, h, 2)) return;
+            std::size_t n = static_cast<std::size_t>(h[0]) << 8 | h[1];
+            if (!ReadAll(c, body.data(), n)) return;
+            if (n == 1 && body[0] == 'F') {
+                if (!WriteAll(c, m_flood.data(), m_flood.size())) return;
+                continue;
+            }
+            std::int64_t session = 0;
+            try {
+                int size = unpack.unpack(body, plain, static_cast<int>(n));
+                SprotoType::Package p;
+                p.init(plain.data(), 0, size);
+                session = p.HasSession() ? p.session() : 0;
+            } catch (...) {
+                return;
+            }
+            Bytes reply = Encode(1, session, r);
+            if (!WriteAll(c, reply.data(), reply.size())) return;
+        }
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    Bytes m_flood;
+    std::thread m_thread;
+};
+
+BenchServer& Server() {
+    static BenchServer s;
+    return s;
+}
+
+std::map<std::string, double> g_rates;  // per second, by benchmark
+
+void Record(const std::string& name, double count, std::chrono::steady_clock::duration d) {
+    g_rates[name] = count / std::chrono::duration<double>(d).count();
+}
+
+std::shared_ptr<Wirefold::Tcp::TcpConnection> ConnectCorvane(std::shared_ptr<Wirefold::Tcp::NetService> service,
+                                                             std::atomic<long>& delivered) {
+    auto c = std::make_shared<Wirefold::Tcp::TcpConnection>(std::make_shared<Corvane::Runtime::PackageCoder>(), 0,
+                                                            std::move(service));
+    c->ReceiveMessage += [&delivered](Wirefold::Tcp::TcpConnection*, Sproto::SprotoTypeBase* m,
+                                      Wirefold::Tcp::ByteArraySpan) {
+        if (m) ++delivered;
+    };
+    c->Connect("127.0.0.1", Server().Port());
+    while (!c->IsConnected()) std::this_thread::yield();
+    c->Update();
+    return c;
+}
+
+void BM_FramesDecodeDispatch_Corvane(benchmark::State& state) {
+    auto service = Wirefold::Tcp::NetService::Create();
+    std::atomic<long> delivered{0};
+    auto c = ConnectCorvane(service, delivered);
+    const Bytes go{'F'};
+    long target = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        target += kFlood;
+        c->Send(go);
+        while (delivered.load() < target) c->Update();
+    }
+    Record("frames_corvane", static_cast<double>(target), std::chrono::steady_clock::now() - start);
+    state.SetItemsProcessed(target);
+    c->Dispose();
+}
+
+void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) {
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
+    s.set_option(asio::ip::tcp::no_delay(true));
+    const Bytes go{0x00, 0x01, 'F'};
+    Bytes buf(65536);
+    long target = 0, frames = 0;
+    std::size_t have = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        target += kFlood;
+        asio::write(s, asio::buffer(go));
+        while (frames < target) {
+            have += s.read_some(asio::buffer(buf.data() + have, buf.size() - have));
+            std::size_t at = 0;
+            while (have - at >= 2) {
+                std::size_t n = static_cast<std::size_t>(buf[at]) << 8 | buf[at + 1];
+                if (have - at < n + 2) break;
+                benchmark::DoNotOptimize(buf[at + 2]);
+                at += n + 2;
+                ++frames;
+            }
+            std::memmove(buf.data(), buf.data() + at, have - at);
+            have -= at;
+        }
+    }
+    Record("frames_bare", static_cast<double>(target), std::chrono::steady_clock::now() - start);
+    state.SetItemsProcessed(target);
+}
+
+void BM_RoundTrip_Corvane(benchmark::State& state) {
+    auto service = Wirefold::Tcp::NetService::Create();
+    std::atomic<long> delivered{0};
+    auto c = ConnectCorvane(service, delivered);
+    long replies = 0;
+    SprotoType::C2S_heartBeat::request beat;
+    auto start = std::chrono::steady_clock::now();
+    long n = 0;
+    for (auto _ : state) {
+        c->Send(beat, [&replies](Sproto::SprotoTypeBase*) { ++replies; });
+        ++n;
+        while (replies < n) c->Update();
+    }
+    Record("rtt_corvane", static_cast<double>(n), std::chrono::steady_clock::now() - start);
+    state.SetItemsProcessed(n);
+    c->Dispose();
+}
+
+void BM_RoundTrip_BareAsio(benchmark::State& state) {
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
+    s.set_option(asio::ip::tcp::no_delay(true));
+    // The bytes the channel sends for a heartbeat with session 1.
+    const Bytes request{0x00, 0x04, 0x15, 0x02, 0x04, 0x04};
+    Bytes buf(256);
+    long n = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        asio::write(s, asio::buffer(request));
+        asio::read(s, asio::buffer(buf.data(), 2));
+        std::size_t len = static_cast<std::size_t>(buf[0]) << 8 | buf[1];
+        asio::read(s, asio::buffer(buf.data(), len));
+        ++n;
+    }
+    Record("rtt_bare", static_cast<double>(n), std::chrono::steady_clock::now() - start);
+    state.SetItemsProcessed(n);
+}
+
+Bytes SampleBody(std::size_t size) {
+    // Mostly small integers and short strings: about half the bytes are zero.
+    std::mt19937 rng(3);
+    Bytes b(size);
+    for (auto& x : b) x = rng() % 2 ? 0 : static_cast<std::uint8_t>(1 + rng() % 200);
+    return b;
+}
+
+void BM_ZeroPack(benchmark::State& state) {
+    Bytes body = SampleBody(4096), out(8192);
+    Sproto::SprotoPack p;
+    for (auto _ : state) benchmark::DoNotOptimize(p.pack(body, out, static_cast<int>(body.size())));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(body.size()));
+}
+
+void BM_ZeroUnpack(benchmark::State& state) {
+    Bytes body = SampleBody(4096), packed(8192), out(8192);
+    Sproto::SprotoPack p;
+    int n = p.pack(body, packed, static_cast<int>(body.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(p.unpack(packed, out, n));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(body.size()));
+}
+
+// The coder alone on one thread: what cutting and decoding a small frame costs.
+void BM_CutAndDecode(benchmark::State& state) {
+    Protocol::Instance();
+    SprotoType::C2S_heartBeat::response r;
+    r.SetTime("12:00:00");
+    Bytes f = Encode(1, 0, r);
+    Corvane::Runtime::PackageCoder coder;
+    Wirefold::Tcp::BlockBuffer<std::uint8_t> ring(65536);
+    for (auto _ : state) {
+        ring.WriteAtEnd(f);
+        SprotoType::PackMsg m = coder.Unpack(ring);
+        benchmark::DoNotOptimize(m.Data.get());
+        coder.ReleaseMsg(std::move(m));
+        ring.ResetIndex();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The receive queue has no bound: what a flood left undelivered costs.
+void BM_UnboundedQueueFlood(benchmark::State& state) {
+    auto service = Wirefold::Tcp::NetService::Create();
+    std::atomic<long> delivered{0};
+    auto c = ConnectCorvane(service, delivered);
+    const Bytes go{'F'};
+    const int floods = static_cast<int>(state.range(0));
+    double perMessage = 0;
+    for (auto _ : state) {
+        long before = ResidentBytes();
+        for (int i = 0; i < floods; ++i) c->Send(go);
+        while (c->QueuedCount() < static_cast<std::size_t>(floods) * kFlood) std::this_thread::yield();
+        long after = ResidentBytes();
+        perMessage = static_cast<double>(after - before) / (static_cast<double>(floods) * kFlood);
+        state.counters["queued"] = static_cast<double>(c->QueuedCount());
+        while (c->QueuedCount() > 0) c->Update();
+    }
+    state.counters["bytes_per_queued_msg"] = perMessage;
+    c->Dispose();
+}
+
+BENCHMARK(BM_FramesDecodeDispatch_Corvane)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_Corvane)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_BareAsio)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_CutAndDecode);
+BENCHMARK(BM_ZeroPack);
+BENCHMARK(BM_ZeroUnpack);
+BENCHMARK(BM_UnboundedQueueFlood)->Arg(100)->Iterations(3)->UseRealTime();
+
+void PrintRatio(const char* what, const char* ours, const char* bare) {
+    if (!g_rates.count(ours) || !g_rates.count(bare)) return;
+    double ratio = g_rates[bare] / g_rates[ours];
+    std::printf("%-34s channel %.0f/s, bare %.0f/s, bare/channel = %.2fx (goal <= 1.5x)\n", what, g_rates[ours],
+                g_rates[bare], ratio);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatio("small frames through decode+dispatch", "frames_corvane", "frames_bare");
+    PrintRatio("request/reply round trips", "rtt_corvane", "rtt_bare");
+    return 0;
+}
