@@ -1,5 +1,7 @@
 #include "physics/dynamics/fixture.h"
 
+#include <array>
+
 #include "physics/collision/broad_phase.h"
 #include "physics/collision/shapes/circle_shape.h"
 #include "physics/collision/shapes/polygon_shape.h"
@@ -164,8 +166,8 @@ void FixtureExtensions::FlipX(Fixture& fixture) {
     if (shape.ShapeType() == ShapeType::Polygon) {
         auto& polygon = static_cast<PolygonShape&>(shape);
         const int n = polygon.Count;
-        std::vector<FixedVector2> vertices(static_cast<size_t>(n));
-        std::vector<FixedVector2> normals(static_cast<size_t>(n));
+        std::array<FixedVector2, PolygonShape::MaxPolygonVertices> vertices{};
+        std::array<FixedVector2, PolygonShape::MaxPolygonVertices> normals{};
         for (int i = 0; i < n; ++i) {
             const FixedVector2 v = polygon.Vertices[n - 1 - i];
             vertices[static_cast<size_t>(i)] = {v.x * f, v.y};

@@ -40,6 +40,7 @@ const Fixed kDt = Fixed(1) / Fixed(60);
 
 struct Measured {
     double meanUs = 0;
+    double medianUs = 0;
     double p99Us = 0;
     double allocsPerStep = 0;
 };
@@ -63,6 +64,7 @@ Measured Measure(World& world, int warmup, int steps) {
     m.meanUs = sum / static_cast<double>(steps);
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
+    m.medianUs = sorted[sorted.size() / 2];
     m.p99Us = sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1)];
     m.allocsPerStep = static_cast<double>(allocs) / static_cast<double>(steps);
     return m;
@@ -80,14 +82,25 @@ int AwakeBodies(const World& world) {
     return n;
 }
 
-std::map<std::string, std::vector<std::pair<double, double>>>& Series() {
-    static std::map<std::string, std::vector<std::pair<double, double>>> s;
+// Body count against (mean, median) step time, per scene kind.
+struct Point {
+    double bodies, meanUs, medianUs, contacts;
+};
+
+int TouchingContacts(const World& world) {
+    int n = 0;
+    for (const Contacts::Contact* c = world.ContactManager->ContactList; c != nullptr; c = c->Next) n += c->IsTouching() ? 1 : 0;
+    return n;
+}
+std::map<std::string, std::vector<Point>>& Series() {
+    static std::map<std::string, std::vector<Point>> s;
     return s;
 }
 
 void Report(benchmark::State& state, const Measured& m, int bodies) {
     state.counters["bodies"] = bodies;
     state.counters["mean_us"] = m.meanUs;
+    state.counters["median_us"] = m.medianUs;
     state.counters["p99_us"] = m.p99Us;
     state.counters["allocs_per_step"] = m.allocsPerStep;
 }
@@ -95,31 +108,39 @@ void Report(benchmark::State& state, const Measured& m, int bodies) {
 void BM_Pyramid(benchmark::State& state) {
     const int base = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        // Step time with every box awake (sleep off), so that sizes compare.
         World world(FixedVector2(Fixed(0), Fixed(-10)));
         AddPyramid(world, base, Fixed::Half());
+        world.SetAllowSleep(false);
         const int bodies = DynamicBodies(world);
-        // The settling phase, while every box is awake.
         const Measured m = Measure(world, 30, 120);
-        // Settle: the step at which the whole pyramid sleeps.
+        // Settling with sleep on: the step at which the whole pyramid sleeps,
+        // and how far the top box moved sideways.
+        World settle(FixedVector2(Fixed(0), Fixed(-10)));
+        AddPyramid(settle, base, Fixed::Half());
+        const FixedVector2 topStart = settle.BodyList.front()->GetPosition();
         int sleptAt = -1;
-        const FixedVector2 topStart = world.BodyList.front()->GetPosition();
-        for (int i = 150; i < 3000 && sleptAt < 0; ++i) {
-            world.Step(kDt, 8, 3);
-            if (AwakeBodies(world) == 0) sleptAt = i + 1;
+        for (int i = 0; i < 3000 && sleptAt < 0; ++i) {
+            settle.Step(kDt, 8, 3);
+            if (AwakeBodies(settle) == 0) sleptAt = i + 1;
         }
-        const double topDrift = std::abs((world.BodyList.front()->GetPosition() - topStart).x.ToDouble());
+        const double topDrift = std::abs((settle.BodyList.front()->GetPosition() - topStart).x.ToDouble());
         Report(state, m, bodies);
         state.counters["asleep_at_step"] = sleptAt;
         state.counters["top_box_x_drift"] = topDrift;
-        Series()["pyramid"].push_back({static_cast<double>(bodies), m.meanUs});
+        const int touching = TouchingContacts(world);
+        state.counters["touching_contacts"] = touching;
+        state.counters["us_per_contact"] = m.meanUs / touching;
+        Series()["pyramid"].push_back({static_cast<double>(bodies), m.meanUs, m.medianUs, static_cast<double>(touching)});
     }
 }
 BENCHMARK(BM_Pyramid)->Arg(10)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_Pile(benchmark::State& state) {
+void RunPile(benchmark::State& state, bool continuous, const char* series) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         World world(FixedVector2(Fixed(0), Fixed(-10)));
+        world.ContinuousPhysics = continuous;
         // A container about square for the pile: width grows with the square root of the count.
         const Fixed width = Fixed(std::max(10, static_cast<int>(std::sqrt(static_cast<double>(count)) * 1.6)));
         AddPile(world, count, Fixed::Half(), width);
@@ -130,9 +151,17 @@ void BM_Pile(benchmark::State& state) {
         const int bodies = DynamicBodies(world);
         Report(state, m, bodies);
         state.counters["awake_after"] = AwakeBodies(world);
-        Series()["pile"].push_back({static_cast<double>(bodies), m.meanUs});
+        const int touching = TouchingContacts(world);
+        state.counters["touching_contacts"] = touching;
+        state.counters["us_per_contact"] = m.meanUs / touching;
+        Series()[series].push_back({static_cast<double>(bodies), m.meanUs, m.medianUs, static_cast<double>(touching)});
     }
 }
+
+void BM_Pile(benchmark::State& state) { RunPile(state, true, "pile"); }
+// The same piles without continuous collision: the island solve alone.
+void BM_PileDiscrete(benchmark::State& state) { RunPile(state, false, "pile without continuous collision"); }
+BENCHMARK(BM_PileDiscrete)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pile)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Chain(benchmark::State& state) {
@@ -163,11 +192,11 @@ void BM_Bullets(benchmark::State& state) {
 BENCHMARK(BM_Bullets)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Least-squares slope of log(time) against log(bodies).
-double GrowthExponent(const std::vector<std::pair<double, double>>& points) {
+double GrowthExponent(const std::vector<Point>& points, bool median, bool perContact) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     const double n = static_cast<double>(points.size());
-    for (const auto& [bodies, us] : points) {
-        const double x = std::log(bodies), y = std::log(us);
+    for (const Point& p : points) {
+        const double x = std::log(perContact ? p.contacts : p.bodies), y = std::log(median ? p.medianUs : p.meanUs);
         sx += x;
         sy += y;
         sxx += x * x;
@@ -185,8 +214,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (const auto& [name, points] : Series()) {
         if (points.size() < 2) continue;
-        std::printf("growth exponent of step time against body count (%s, %zu sizes): %.3f (goal <= 1.2)\n", name.c_str(),
-                    points.size(), GrowthExponent(points));
+        std::printf("growth exponent of step time against body count (%s, %zu sizes): mean %.3f, median %.3f (goal <= 1.2)\n",
+                    name.c_str(), points.size(), GrowthExponent(points, false, false), GrowthExponent(points, true, false));
+        std::printf("  against touching contacts: mean %.3f, median %.3f\n", GrowthExponent(points, false, true),
+                    GrowthExponent(points, true, true));
     }
     return 0;
 }

@@ -51,20 +51,7 @@ const char* ShapeTypeName(ShapeType t) {
     }
 }
 
-std::unique_ptr<Contact> MakeContact(ContactKind kind) {
-    switch (kind) {
-        case ContactKind::Circle: return std::make_unique<Contacts::CircleContact>();
-        case ContactKind::PolygonAndCircle: return std::make_unique<Contacts::PolygonAndCircleContact>();
-        case ContactKind::Polygon: return std::make_unique<Contacts::PolygonContact>();
-        case ContactKind::EdgeAndCircle: return std::make_unique<Contacts::EdgeAndCircleContact>();
-        case ContactKind::EdgeAndPolygon: return std::make_unique<Contacts::EdgeAndPolygonContact>();
-        case ContactKind::ChainAndCircle: return std::make_unique<Contacts::ChainAndCircleContact>();
-        case ContactKind::ChainAndPolygon: return std::make_unique<Contacts::ChainAndPolygonContact>();
-        default: throw Corvane::Platform::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", "kind");
-    }
-}
-
-constexpr size_t kPoolCapacity = 256;
+constexpr size_t kFirstBlock = 256;
 
 }  // namespace
 
@@ -73,26 +60,47 @@ DefaultContactFilter& ContactManager::SharedDefaultContactFilter() {
     return filter;
 }
 
+template <class T>
+struct ContactManager::TypedBlock final : ContactManager::PoolBlock {
+    explicit TypedBlock(size_t n) : Items(n) {}
+    std::vector<T> Items;
+};
+
 ContactManager::ContactManager()
     : BroadPhase(std::make_unique<Collision::BroadPhase>()), ContactFilter(&SharedDefaultContactFilter()) {
     (void)Registers();
-    for (auto& pool : _pools) {
-        pool.Owned.reserve(kPoolCapacity);
-        pool.Free.reserve(kPoolCapacity);
+}
+
+void ContactManager::Grow(ContactKind kind) {
+    Pool& pool = _pools[static_cast<size_t>(kind)];
+    const size_t n = pool.Total == 0 ? kFirstBlock : pool.Total;
+    auto add = [&](auto block) {
+        pool.Free.reserve(pool.Total + n);
+        // Reversed, so that contacts are handed out in memory order.
+        for (size_t i = n; i-- > 0;) pool.Free.push_back(&block->Items[i]);
+        pool.Blocks.push_back(std::move(block));
+    };
+    switch (kind) {
+        case ContactKind::Circle: add(std::make_unique<TypedBlock<Contacts::CircleContact>>(n)); break;
+        case ContactKind::PolygonAndCircle: add(std::make_unique<TypedBlock<Contacts::PolygonAndCircleContact>>(n)); break;
+        case ContactKind::Polygon: add(std::make_unique<TypedBlock<Contacts::PolygonContact>>(n)); break;
+        case ContactKind::EdgeAndCircle: add(std::make_unique<TypedBlock<Contacts::EdgeAndCircleContact>>(n)); break;
+        case ContactKind::EdgeAndPolygon: add(std::make_unique<TypedBlock<Contacts::EdgeAndPolygonContact>>(n)); break;
+        case ContactKind::ChainAndCircle: add(std::make_unique<TypedBlock<Contacts::ChainAndCircleContact>>(n)); break;
+        case ContactKind::ChainAndPolygon: add(std::make_unique<TypedBlock<Contacts::ChainAndPolygonContact>>(n)); break;
+        default: throw Corvane::Platform::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", "kind");
     }
+    pool.Total += n;
 }
 
 ContactManager::~ContactManager() { Dispose(); }
 
 Contact* ContactManager::Get(ContactKind kind) {
     Pool& pool = _pools[static_cast<size_t>(kind)];
-    if (!pool.Free.empty()) {
-        Contact* c = pool.Free.back();
-        pool.Free.pop_back();
-        return c;
-    }
-    pool.Owned.push_back(MakeContact(kind));
-    return pool.Owned.back().get();
+    if (pool.Free.empty()) Grow(kind);
+    Contact* c = pool.Free.back();
+    pool.Free.pop_back();
+    return c;
 }
 
 void ContactManager::Return(Contact* contact) {

@@ -50,10 +50,19 @@ public:
     void Dispose();
 
 private:
-    struct Pool {
-        std::vector<std::unique_ptr<Contacts::Contact>> Owned;
-        std::vector<Contacts::Contact*> Free;
+    struct PoolBlock {
+        virtual ~PoolBlock() = default;
     };
+    // Contacts live in blocks of one kind (each new block doubles the pool),
+    // so that a step walks neighbouring memory.
+    struct Pool {
+        std::vector<std::unique_ptr<PoolBlock>> Blocks;
+        std::vector<Contacts::Contact*> Free;
+        size_t Total = 0;
+    };
+    template <class T>
+    struct TypedBlock;
+    void Grow(Contacts::ContactKind kind);
     Contacts::Contact* Get(Contacts::ContactKind kind);
     void Return(Contacts::Contact* contact);
 

@@ -333,6 +333,32 @@ TEST_F(BodyTest, SolidAndSensorFilterViewsAreSeparate) {
     EXPECT_EQ(body->TriggerCollisionGroup(), 5);
 }
 
+TEST_F(BodyTest, SameCollisionGroupDoesNotRefilterButNewGroupDoes) {
+    World stepped(V(F(0), F(0)));
+    auto a = MakeBody(stepped, BodyType::Dynamic, V(F(0), F(0)));
+    auto b = MakeBody(stepped, BodyType::Dynamic, V(F(1), F(0)));
+    AddCircle(*a, F(1));
+    AddCircle(*b, F(1));
+    stepped.Step(Q(1, 60), 8, 3);
+    Contacts::Contact* c = stepped.ContactManager->ContactList;
+    ASSERT_NE(c, nullptr);
+    a->SetCollisionGroup(0);
+    EXPECT_FALSE(c->HasFlag(Contacts::ContactFlag::FilterFlag));
+    a->SetCollisionGroup(4);
+    EXPECT_TRUE(c->HasFlag(Contacts::ContactFlag::FilterFlag));
+}
+
+TEST_F(BodyTest, ChangingSensorFlagWakesTheBody) {
+    auto body = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
+    auto f = AddCircle(*body, F(1));
+    body->SetIsAwake(false);
+    f->SetIsSensor(false);  // unchanged
+    EXPECT_FALSE(body->IsAwake());
+    f->SetIsSensor(true);
+    EXPECT_TRUE(body->IsAwake());
+    EXPECT_TRUE(f->IsSensor());
+}
+
 TEST_F(BodyTest, RestitutionAndFrictionReadFirstSolidWriteAll) {
     auto body = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
     auto sensor = AddCircle(*body, F(1), F(1), F(7), F(7), true);

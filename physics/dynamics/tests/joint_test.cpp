@@ -482,6 +482,38 @@ TEST_F(JointTest, DumpLinesOfTheWorldAndItsJoints) {
     EXPECT_EQ(lines->lines, expected);
 }
 
+TEST_F(JointTest, DumpWritesGearJointsAfterAllOthers) {
+    World world(V(F(0), F(0)));
+    auto ground = MakeBody(world, BodyType::Static, V(F(0), F(0)));
+    auto g1 = MakeBody(world, BodyType::Dynamic, V(F(-2), F(0)));
+    auto g2 = MakeBody(world, BodyType::Dynamic, V(F(2), F(0)));
+    RevoluteJointDef r1;
+    r1.Initialize(ground, g1, V(F(-2), F(0)));
+    RevoluteJointDef r2;
+    r2.Initialize(ground, g2, V(F(2), F(0)));
+    auto j1 = world.CreateJoint(r1);
+    auto j2 = world.CreateJoint(r2);
+    GearJointDef gd;
+    gd.Joint1 = j1;
+    gd.Joint2 = j2;
+    world.CreateJoint(gd);  // newest: first in the joint list
+    PulleyJointDef pd;
+    pd.Initialize(g1, g2, V(F(-2), F(5)), V(F(2), F(5)), V(F(-2), F(0)), V(F(2), F(0)), F(1));
+    world.CreateJoint(pd);
+    auto lines = std::make_shared<Lines>();
+    Common::DumpLogger::SetInstance(lines);
+    world.Dump();
+    std::vector<std::string> heads;
+    for (size_t i = 1; i < lines->lines.size(); ++i)
+        if (lines->lines[i - 1] == "{") heads.push_back(lines->lines[i]);
+    const std::vector<std::string> expected = {"  PulleyJointDef jd;", "  RevoluteJointDef jd;", "  RevoluteJointDef jd;",
+                                               "  GearJointDef jd;"};
+    EXPECT_EQ(heads, expected);
+    // The gear names its joints by their index in the joint list (pulley 0, gear 1, j2 2, j1 3).
+    EXPECT_NE(std::find(lines->lines.begin(), lines->lines.end(), "  jd.joint1 = joints[3];"), lines->lines.end());
+    EXPECT_NE(std::find(lines->lines.begin(), lines->lines.end(), "  jd.joint2 = joints[2];"), lines->lines.end());
+}
+
 TEST_F(JointTest, JointsWithoutDumpSayNotSupported) {
     World world(V(F(0), F(0)));
     auto a = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
