@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -312,12 +312,8 @@ void BM_CutAndDecode(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
+// Heap bytes in use (all threads).
+long HeapInUse() { return static_cast<long>(::mallinfo2().uordblks); }
 
 // The receive queue has no bound: what a flood left undelivered costs.
 void BM_UnboundedQueueFlood(benchmark::State& state) {
@@ -328,10 +324,10 @@ void BM_UnboundedQueueFlood(benchmark::State& state) {
     const int floods = static_cast<int>(state.range(0));
     double perMessage = 0;
     for (auto _ : state) {
-        long before = ResidentBytes();
+        long before = HeapInUse();
         for (int i = 0; i < floods; ++i) c->Send(go);
         while (c->QueuedCount() < static_cast<std::size_t>(floods) * kFlood) std::this_thread::yield();
-        long after = ResidentBytes();
+        long after = HeapInUse();
         perMessage = static_cast<double>(after - before) / (static_cast<double>(floods) * kFlood);
         state.counters["queued"] = static_cast<double>(c->QueuedCount());
         while (c->QueuedCount() > 0) c->Update();

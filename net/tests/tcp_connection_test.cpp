@@ -143,6 +143,21 @@ TEST_F(TcpConnectionTest, SessionsNumberOnlyRequestsWithHandlers) {
                                              0x04, 0x15, 0x02, 0x04, 0x06}));
 }
 
+TEST_F(TcpConnectionTest, AsynchronousSendPathSendsTheSameBytes) {
+    TcpSocket::UseSync = true;
+    LoopbackServer server;
+    Connected(server);
+    SprotoType::C2S_heartBeat::request hb;
+    for (int i = 0; i < 50; ++i) conn->Send(hb, +[](Sproto::SprotoTypeBase*) {});
+    Bytes expected;
+    for (int s = 1; s <= 50; ++s) {
+        // {1, s} {}: the session word is (s + 1) * 2, one byte up to 126.
+        Bytes f{0x00, 0x04, 0x15, 0x02, 0x04, static_cast<std::uint8_t>((s + 1) * 2)};
+        expected.insert(expected.end(), f.begin(), f.end());
+    }
+    EXPECT_EQ(server.ReadExactly(expected.size()), expected);
+}
+
 TEST_F(TcpConnectionTest, VersionRequestGoesOutAsHandPackedBytes) {
     LoopbackServer server;
     Connected(server);
