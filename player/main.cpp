@@ -13,6 +13,7 @@
 #include "platform/bundle/asset_bundle.h"
 #include "resources/asset.h"
 #include "resources/updater.h"
+#include "samples/server/sample_game_server.h"
 #include "samples/game/sample_game.h"
 #include "platform/app/application.h"
 #include "platform/console/console.h"
@@ -30,6 +31,8 @@ struct Options {
     bool quiet = false;
     std::string content = Corvane::Sample::SampleGame::ContentDir();
     std::string data;
+    std::string server;  // empty: start the sample game server on loopback
+    bool noServer = false;
 };
 
 void Usage() {
@@ -40,6 +43,8 @@ void Usage() {
         "  --fps F        frames per second to pace the loop (default 60)\n"
         "  --content DIR  the game's built-in content (default: the sample game's)\n"
         "  --data DIR     the download folder, where logs go (default: DIR/../download)\n"
+        "  --server H:P   the game server to ask for versions (default: the sample server, started on loopback)\n"
+        "  --no-server    start no server; the version check is skipped\n"
         "  --quiet        do not echo the console\n"
         "Without --frames or --seconds the player runs 120 frames.\n");
 }
@@ -64,6 +69,10 @@ bool Parse(int argc, char** argv, Options& o) {
             o.content = next("--content");
         } else if (a == "--data") {
             o.data = next("--data");
+        } else if (a == "--server") {
+            o.server = next("--server");
+        } else if (a == "--no-server") {
+            o.noServer = true;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--help" || a == "-h") {
@@ -92,6 +101,21 @@ int main(int argc, char** argv) {
     if (!opt.quiet) Console::SetSink(Console::StandardOutputSink());
     Application::SetPlatform(RuntimePlatform::LinuxPlayer);
 
+    // The sample game's version check asks this server.
+    Corvane::Samples::SampleGameServer sampleServer;
+    std::string server = opt.server;
+    if (server.empty() && !opt.noServer) {
+        try {
+            server = "127.0.0.1:" + std::to_string(sampleServer.Start("127.0.0.1", 0));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "corvane_player: the sample game server cannot start: %s\n", e.what());
+        }
+    }
+    if (server.empty())
+        ::unsetenv("CORVANE_GAME_SERVER");
+    else
+        ::setenv("CORVANE_GAME_SERVER", server.c_str(), 1);
+
     Corvane::Sample::SampleGame::Configure(
         [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data);
     Corvane::Runtime::Updater::InstallStartupHook();
@@ -105,6 +129,7 @@ int main(int argc, char** argv) {
 
     long long frames = FrameLoop::RunRealTime(opt.frames, opt.seconds, opt.fps);
     FrameLoop::Quit();
+    sampleServer.Stop();
 
     const auto errors = Console::CountOf(LogType::Error) + Console::CountOf(LogType::Exception) +
                         Console::CountOf(LogType::Assert);

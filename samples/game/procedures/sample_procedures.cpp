@@ -2,6 +2,8 @@
 // launch procedures. Each logs its step and moves on at its first update; the
 // code initialisation starts the metadata loading and waits for it, and the
 // start of the game indexes the scripts and fades the splash out.
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "loading/hot_update_loader.h"
@@ -12,6 +14,9 @@
 #include "loading/utility_assembly.h"
 #include "loading/utility_asset.h"
 #include "resources/versions.h"
+#include "net/network_manager.h"
+#include "net/sproto_type.h"
+#include "platform/app/application.h"
 #include "platform/console/console.h"
 
 namespace SampleGame {
@@ -94,9 +99,64 @@ class ProcedureResourcesUpdate : public Passing<ProcedureResourcesInit> {
 public:
     ProcedureResourcesUpdate() : Passing("ResourcesUpdate: nothing to download") {}
 };
-class ProcedureCheckVersion : public Passing<ProcedureResourcesUpdate> {
-public:
-    ProcedureCheckVersion() : Passing("CheckVersion: version is current") {}
+// Asks the game server named by CORVANE_GAME_SERVER ("host:port") for its
+// versions over channel 0 and goes on once it answered, failed or timed out.
+class ProcedureCheckVersion : public ProcedureBase {
+protected:
+    void OnEnter(ProcedureOwner* fsm) override {
+        ProcedureBase::OnEnter(fsm);
+        m_done = m_sent = false;
+        m_waited = 0;
+        const char* server = std::getenv("CORVANE_GAME_SERVER");
+        std::string address = server ? server : "";
+        auto colon = address.rfind(':');
+        int port = colon == std::string::npos ? 0 : std::atoi(address.c_str() + colon + 1);
+        if (colon == std::string::npos || port <= 0 || port > 65535) {
+            Step("CheckVersion: no game server, version taken as current");
+            m_done = true;
+            return;
+        }
+        auto* net = Wirefold::Tcp::NetworkManager::Instance();
+        m_error = Corvane::Platform::Delegate<void(Wirefold::Tcp::TcpConnection*, std::exception_ptr)>(
+            [this](Wirefold::Tcp::TcpConnection*, std::exception_ptr) {
+                if (m_done) return;
+                Console::LogWarning("[Procedure] CheckVersion: the game server cannot be reached");
+                m_done = true;
+            });
+        net->NetworkError += m_error;
+        net->Connect(address.substr(0, colon), port);
+    }
+    void OnUpdate(ProcedureOwner* fsm, float elapse, float real) override {
+        ProcedureBase::OnUpdate(fsm, elapse, real);
+        auto* net = Wirefold::Tcp::NetworkManager::Instance();
+        if (!m_done && !m_sent && net && net->IsConnected()) {
+            SprotoType::C2S_versionInfo::request request;
+            request.SetGameVersion(Corvane::Platform::Application::Version());
+            request.SetChannelName("sample");
+            net->Send(request, Wirefold::Tcp::RpcRspHandler([this](Sproto::SprotoTypeBase* answer) {
+                if (auto* info = dynamic_cast<SprotoType::S2C_versionInfo::response*>(answer))
+                    Step("CheckVersion: server game version " + info->gameVersion() + ", resource version " +
+                         info->resVersion());
+                else
+                    Console::LogWarning("[Procedure] CheckVersion: unexpected answer to the version request");
+                m_done = true;
+            }));
+            m_sent = true;
+        }
+        m_waited += real;
+        if (!m_done && m_waited > 5.0f) {
+            Console::LogWarning("[Procedure] CheckVersion: no answer from the game server");
+            m_done = true;
+        }
+        if (!m_done) return;
+        if (net && m_error) net->NetworkError -= m_error;
+        ChangeState<ProcedureResourcesUpdate>(fsm);
+    }
+
+private:
+    bool m_done = false, m_sent = false;
+    float m_waited = 0;
+    Corvane::Platform::Delegate<void(Wirefold::Tcp::TcpConnection*, std::exception_ptr)> m_error;
 };
 class ProcedureSplash : public Passing<ProcedureCheckVersion> {
 public:
