@@ -208,7 +208,8 @@ void MemoryPool::ReleaseSlow(std::shared_ptr<IMemory> memory) {
     bool strict = EnableStrictCheck();
     MemoryCollection* pool = memory->m_Owner;
     if (strict || !pool || memory->m_OwnerGeneration != s_Generation.load(std::memory_order_acquire)) {
-        const std::type_info& cpp = typeid(*memory);
+        const IMemory& object = *memory;
+        const std::type_info& cpp = typeid(object);
         const TypeInfo* type = Platform::FindType(cpp);
         // A type never registered is still a concrete IMemory class: nothing to check.
         if (strict && type) InternalCheckMemoryType(type);

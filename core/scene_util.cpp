@@ -16,7 +16,8 @@ using Platform::Transform;
 Ref<Platform::Component> FindOfType(const SceneObject& o, const Platform::TypeInfo* type) {
     for (auto& c : o.Components()) {
         if (c->IsDestroyed()) continue;
-        if (std::type_index(typeid(*c)) == type->CppType || Platform::IsAssignableFrom(type, c->GetType()))
+        const Platform::Component& component = *c;
+        if (std::type_index(typeid(component)) == type->CppType || Platform::IsAssignableFrom(type, c->GetType()))
             return Ref<Platform::Component>(c);
     }
     return {};

@@ -116,8 +116,8 @@ public:
     static void SetSceneObjectActive(const SceneObjectRef& go, bool active);
 
 private:
-    template <class R>
-    static auto& Live(const R& ref) {
+    template <class T>
+    static T& Live(const Platform::Ref<T>& ref) {
         auto* p = ref.Get();
         if (!p) throw Platform::NullReferenceException();
         return *p;

@@ -115,8 +115,11 @@ bool SingletonMgr::ContainsKey(std::string_view name) {
 std::shared_ptr<ISingleton> SingletonMgr::GetSingleton(std::string_view name) {
     State& s = S();
     if (!s.singletons) return nullptr;
-    for (auto& singleton : *s.singletons)
-        if (singleton && FullTypeName(typeid(*singleton)) == name) return singleton;
+    for (auto& singleton : *s.singletons) {
+        if (!singleton) continue;
+        const auto& object = *singleton;
+        if (FullTypeName(typeid(object)) == name) return singleton;
+    }
     return nullptr;
 }
 

@@ -104,7 +104,8 @@ CORVANE_REGISTER_TYPE(Game, "Corvane.Runtime.Game", Component)
 void Game::AddSingleton(const std::shared_ptr<ISingleton>& singleton) {
     if (!singleton) throw ArgumentNullException("Value cannot be null.", "singleton");
     auto& r = R();
-    const std::type_info& exact = typeid(*singleton);
+    const ISingleton& object = *singleton;
+    const std::type_info& exact = typeid(object);
     std::type_index type(exact);
     if (r.singletonTypes.ContainsKey(type)) throw Exception("already exist singleton: " + ShortTypeName(exact));
     r.singletonTypes.Add(type, singleton);
