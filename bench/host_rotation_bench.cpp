@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <new>
 
+#include <filesystem>
+
 #include "host/game.h"
+#include "platform/app/application.h"
 #include "platform/base/statics.h"
 #include "platform/loop/frame_loop.h"
 
@@ -37,6 +40,9 @@ public:
 
 void BM_RotationFiveSingletons(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
+    // The host's logger writes its per-start file under the download folder.
+    Corvane::Platform::Application::SetPersistentDataPath(
+        (std::filesystem::temp_directory_path() / "corvane_host_bench").string());
     auto host = Corvane::Platform::SceneObject::Create("Game")->AddComponent<Game>();
     Game::AddSingleton<Service<1>>();
     Game::AddSingleton<Service<2>>();
