@@ -1,5 +1,6 @@
 #include "net/net_service.h"
 
+#include "platform/base/errors.h"
 #include "platform/base/statics.h"
 
 namespace Wirefold::Tcp {
@@ -46,13 +47,29 @@ NetService::NetService() : m_core(std::make_shared<Core>()) {
                 // Handlers catch their own errors; anything else must not end the thread.
             }
         }
+        std::lock_guard<std::mutex> lock(core->lock);
+        core->finished.store(true, std::memory_order_release);
+        core->ended.notify_all();
     });
     m_threadId = m_thread.get_id();
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return started; });
 }
 
+void NetService::Stop(std::chrono::milliseconds deadline) {
+    if (IsIoThread())
+        throw Corvane::Platform::InvalidOperationException("the network service cannot stop from its own thread");
+    if (!m_thread.joinable()) return;
+    m_core->work.reset();
+    {
+        std::unique_lock<std::mutex> lock(m_core->lock);
+        if (!m_core->ended.wait_for(lock, deadline, [&] { return m_core->finished.load(); })) m_core->context.stop();
+    }
+    m_thread.join();
+}
+
 NetService::~NetService() {
+    if (!m_thread.joinable()) return;
     m_core->work.reset();
     m_core->context.stop();
     if (IsIoThread())

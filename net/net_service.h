@@ -7,14 +7,18 @@
 //
 // Any thread. Destroying the service stops its thread; handlers not run yet
 // are dropped. Call from the service's own thread runs the function at once.
+// An owner ending its connections disposes them, then calls Stop, which lets
+// their last completions run and joins the thread before anything is freed.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -39,6 +43,11 @@ public:
     asio::io_context& Context() { return m_core->context; }
     bool IsIoThread() const { return std::this_thread::get_id() == m_threadId; }
 
+    // Runs what is queued or pending until nothing is left (at most `deadline`,
+    // then the rest is dropped) and joins the thread. Later Calls throw; later
+    // Posts never run. Not from the service's own thread.
+    void Stop(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
     template <class F>
     void Post(F&& f) {
         asio::post(m_core->context, std::forward<F>(f));
@@ -48,6 +57,9 @@ public:
     auto Call(F&& f) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
         if (IsIoThread()) return f();
+        // Nothing would run the function: waiting for it would never end.
+        if (m_core->finished.load(std::memory_order_acquire))
+            throw std::system_error(std::make_error_code(std::errc::operation_canceled), "network service stopped");
         std::mutex m;
         std::condition_variable cv;
         std::atomic<bool> done{false};
@@ -82,6 +94,9 @@ private:
     struct Core {
         asio::io_context context{1};
         asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+        std::mutex lock;
+        std::condition_variable ended;
+        std::atomic<bool> finished{false};  // the thread left its loop
     };
     NetService();
 

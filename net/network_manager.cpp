@@ -19,7 +19,11 @@ NetworkManager::NetworkManager() {
     m_missForwarder = decltype(m_missForwarder)::Bind(this, &NetworkManager::OnMissHeartBeat);
 }
 
-NetworkManager::~NetworkManager() { DestroyAll(); }
+NetworkManager::~NetworkManager() {
+    DestroyAll();
+    // The disposed channels' last completions run before the thread is joined.
+    if (m_service && !m_service->IsIoThread()) m_service->Stop();
+}
 
 const std::shared_ptr<NetService>& NetworkManager::Service() {
     if (!m_service) m_service = NetService::Create();
@@ -110,6 +114,10 @@ void NetworkManager::StopAll() { DestroyAll(); }
 
 void NetworkManager::OnRelease() {
     DestroyAll();
+    if (m_service) {
+        m_service->Stop();
+        m_service.reset();
+    }
     NetworkConnected.Clear();
     NetworkClosed.Clear();
     NetworkError.Clear();
