@@ -397,6 +397,11 @@ bool TcpSocket::SendBufferHeld() const {
     return m_sendBuffer && m_sendBuffer->Buffer() != nullptr;
 }
 
+bool TcpSocket::SendPending() const {
+    std::lock_guard<std::recursive_mutex> lock(_sendLocker);
+    return _sendState.SendResult && !_sendState.SendResult->IsCompleted();
+}
+
 TcpSocket::EndPoint TcpSocket::RemoteEndPoint() const {
     return m_service->Call([this]() -> EndPoint {
         if (!m_socket) throw SocketException(asio::error::not_connected);

@@ -104,6 +104,8 @@ public:
     // Whether the send buffer still has its storage: Dispose keeps it until a
     // pending asynchronous send has stopped reading it.
     bool SendBufferHeld() const;
+    // Whether an asynchronous send has started and not completed yet.
+    bool SendPending() const;
     NetService& Service() const { return *m_service; }
 
 protected:

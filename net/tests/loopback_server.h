@@ -202,4 +202,33 @@ private:
     int m_port = 0;
 };
 
+// A loopback port bound but never listening: connects to it are refused, and
+// while it lives no other server (of this or another process) can take it.
+class RefusingPort {
+public:
+    RefusingPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        socklen_t len = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) < 0)
+            throw std::runtime_error("refusing port: bind (" + std::to_string(errno) + ")");
+        m_port = ntohs(a.sin_port);
+    }
+    ~RefusingPort() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 }  // namespace NetTest

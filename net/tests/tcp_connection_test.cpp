@@ -51,6 +51,10 @@ protected:
     }
     void TearDown() override {
         if (conn) conn->Dispose();
+        // Work a test posted ends, then the connection's last completions run
+        // and the I/O thread is joined before anything it touches goes.
+        gate->release = true;
+        service->Stop();
         conn.reset();
         service.reset();
         Corvane::Platform::ResetAllStatics();
@@ -77,9 +81,17 @@ protected:
         return WaitFor([&] { return conn->QueuedCount() >= n; });
     }
 
+    // State shared with work posted to the I/O thread; it outlives a test
+    // body that returns early.
+    struct Gate {
+        std::atomic<bool> release{false};
+        std::atomic<int> state{0};
+    };
+
     std::shared_ptr<NetService> service;
     std::shared_ptr<TcpConnection> conn;
     Recorder rec;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 }  // namespace
@@ -93,13 +105,9 @@ TEST_F(TcpConnectionTest, ConnectsAndReportsSuccessOnce) {
 }
 
 TEST_F(TcpConnectionTest, RefusedConnectIsAnErrorAndShutdownFailureIsNoLoss) {
-    int port;
-    {
-        LoopbackServer gone;
-        port = gone.Port();
-    }
+    RefusingPort refusing;
     Make();
-    conn->Connect("127.0.0.1", port);
+    conn->Connect("127.0.0.1", refusing.Port());
     ASSERT_TRUE(Pump([&] { return !rec.lines.empty(); }));
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"error: Connection refused"}));
     EXPECT_FALSE(conn->IsConnected());
@@ -266,21 +274,21 @@ TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
     Connected(server);
     // Hold the I/O thread from before the close, so that the receive
     // completion cannot notice it first: the writes meet the closed peer.
-    std::atomic<bool> closed{false}, done{false};
-    service->Post([&] {
-        WaitFor([&] { return closed.load(); });
+    // gate: release = the peer closed, state 1 = the writes are done.
+    service->Post([g = gate, c = conn] {
+        WaitFor([&] { return g->release.load(); });
         Bytes one{1};
         auto end = std::chrono::steady_clock::now() + kDeadline;
-        while (conn->QueuedCount() == 0 && std::chrono::steady_clock::now() < end) {
-            conn->SendBytes(one);
-            conn->SendBytesInBuffer();
+        while (c->QueuedCount() == 0 && std::chrono::steady_clock::now() < end) {
+            c->SendBytes(one);
+            c->SendBytesInBuffer();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        done = true;
+        g->state = 1;
     });
     server.CloseClient();
-    closed = true;
-    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    gate->release = true;
+    ASSERT_TRUE(WaitFor([&] { return gate->state.load() == 1; }));
     ASSERT_TRUE(Pump([&] { return rec.Count("error") >= 1; })) << ::testing::PrintToString(rec.lines);
     std::string e = rec.lines[1];
     EXPECT_TRUE(e == "error: Broken pipe" || e == "error: Connection reset by peer") << e;
@@ -290,17 +298,16 @@ TEST_F(TcpConnectionTest, ReliableCheckSeesThePeerCloseBeforeTheReceiveCompletes
     LoopbackServer server;
     Connected(server);
     EXPECT_TRUE(conn->IsReliableConnected());
-    std::atomic<bool> closed{false};
-    std::atomic<int> state{0};  // 1: close seen while IsConnected is still true
-    service->Post([&] {
-        WaitFor([&] { return closed.load(); });
-        bool sawClose = WaitFor([&] { return !conn->IsReliableConnected(); });
-        state = sawClose && conn->IsConnected() ? 1 : 2;
+    // gate: release = the peer closed; state 1 = close seen while IsConnected is still true.
+    service->Post([g = gate, c = conn] {
+        WaitFor([&] { return g->release.load(); });
+        bool sawClose = WaitFor([&] { return !c->IsReliableConnected(); });
+        g->state = sawClose && c->IsConnected() ? 1 : 2;
     });
     server.CloseFin();
-    closed = true;
-    ASSERT_TRUE(WaitFor([&] { return state.load() != 0; }));
-    EXPECT_EQ(state.load(), 1);
+    gate->release = true;
+    ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+    EXPECT_EQ(gate->state.load(), 1);
     ASSERT_TRUE(Pump([&] { return rec.Has("closed"); }));
     EXPECT_FALSE(conn->IsReliableConnected());
 }
@@ -409,27 +416,40 @@ TEST_F(TcpConnectionTest, DisposeKeepsTheSendBufferUntilThePendingSendStops) {
     TcpSocket::UseSync = true;
     LoopbackServer server(4096);
     Connected(server, std::make_shared<LuaPackageCoder>());
-    // Fill the kernel buffers so that a send stays pending.
+    // Fill the buffers, then hold the I/O thread while an asynchronous send is
+    // outstanding, so that its completion cannot run yet. A full send buffer
+    // alone does not show one: a busy I/O thread may write it all out later,
+    // or a completion may be about to start the next send. Then fill and
+    // probe again. gate state: 1 held, 2 no send outstanding.
     Bytes body(1000, 7);
-    std::string refusal;
-    for (int i = 0; i < 100000 && refusal.empty(); ++i) {
-        try {
-            conn->Send(body);
-        } catch (const Corvane::Platform::Exception& e) {
-            refusal = e.what();
+    bool held = false;
+    auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (!held && std::chrono::steady_clock::now() < end) {
+        std::string refusal;
+        for (int i = 0; i < 100000 && refusal.empty(); ++i) {
+            try {
+                conn->Send(body);
+            } catch (const Corvane::Platform::Exception& e) {
+                refusal = e.what();
+            }
         }
+        ASSERT_EQ(refusal, "buffer full, make a larger buffer");
+        gate->state = 0;
+        service->Post([g = gate, c = conn] {
+            if (!c->SendPending()) {
+                g->state = 2;
+                return;
+            }
+            g->state = 1;
+            WaitFor([&] { return g->release.load(); });
+        });
+        ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+        held = gate->state.load() == 1;
     }
-    ASSERT_EQ(refusal, "buffer full, make a larger buffer");
-    // Hold the I/O thread so that the send's completion cannot run yet.
-    std::atomic<bool> release{false}, holding{false};
-    service->Post([&] {
-        holding = true;
-        WaitFor([&] { return release.load(); });
-    });
-    ASSERT_TRUE(WaitFor([&] { return holding.load(); }));
+    ASSERT_TRUE(held) << "no asynchronous send stayed pending";
     conn->Dispose();
     EXPECT_TRUE(conn->SendBufferHeld());
-    release = true;
+    gate->release = true;
     EXPECT_TRUE(WaitFor([&] { return !conn->SendBufferHeld(); }));
 }
 
