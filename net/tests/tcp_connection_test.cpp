@@ -379,6 +379,20 @@ TEST_F(TcpConnectionTest, DisposeReleasesQueuedRecordsWithoutCallbacks) {
     EXPECT_TRUE(conn->IsDisposed());
 }
 
+// Fault pinned: the I/O thread went on running a released connection's last
+// completions after its owner had gone.
+TEST_F(TcpConnectionTest, StopAfterDisposeRunsTheLastCompletionsAndFreesTheConnection) {
+    LoopbackServer server;
+    Connected(server);
+    server.Write(HeartbeatReply(0, "late"));
+    std::weak_ptr<TcpConnection> weak = conn;
+    conn->Dispose();
+    conn.reset();
+    service->Stop();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(server.WaitForClientClose());
+}
+
 TEST_F(TcpConnectionTest, MissingCoderIsAClearError) {
     LoopbackServer server;
     Make(nullptr);
