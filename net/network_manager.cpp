@@ -114,7 +114,7 @@ void NetworkManager::StopAll() { DestroyAll(); }
 
 void NetworkManager::OnRelease() {
     DestroyAll();
-    if (m_service) {
+    if (m_service && !m_service->IsIoThread()) {
         m_service->Stop();
         m_service.reset();
     }
