@@ -95,7 +95,7 @@ void TcpConnection::Update() {
             if (!_receivedMsgQueue.TryDequeue(msg)) break;
             Dispatch(msg);
         }
-    } else {
+    } else if (!_receivedMsgQueue.IsEmpty()) {
         auto& batch = m_dispatching;
         batch.clear();
         std::size_t n = _receivedMsgQueue.TryDequeueMany(batch, MaxDispatchPerUpdate);
