@@ -102,6 +102,7 @@ private:
     // cache line of its own (the class is padded to whole lines): a polling
     // Update must not slow the cutting down.
     static constexpr std::size_t kLine = 64;
+    static constexpr std::size_t kHandOverBatch = 32;
     alignas(kLine) std::vector<SprotoType::PackMsg> m_received;     // receive chain: frames cut in one completion
     alignas(kLine) std::vector<SprotoType::PackMsg> m_dispatching;  // main thread: records of the current Update
     int m_dispatchDepth = 0;
