@@ -44,6 +44,9 @@ void TcpConnection::ReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) {
             return;
         }
         m_received.push_back(std::move(msg));
+        // Hand over in small batches, so that the main thread can dispatch
+        // while the rest of a large read is still being cut.
+        if (m_received.size() >= kHandOverBatch) _receivedMsgQueue.EnqueueAll(m_received);
     }
 }
 
@@ -95,7 +98,7 @@ void TcpConnection::Update() {
             if (!_receivedMsgQueue.TryDequeue(msg)) break;
             Dispatch(msg);
         }
-    } else {
+    } else if (!_receivedMsgQueue.IsEmpty()) {
         auto& batch = m_dispatching;
         batch.clear();
         std::size_t n = _receivedMsgQueue.TryDequeueMany(batch, MaxDispatchPerUpdate);

@@ -98,8 +98,13 @@ private:
     std::shared_ptr<IHeartBeat> m_HeartBeatState;
     std::int32_t _session = 0;
     std::unordered_map<std::int32_t, RpcRspHandler> _rspDict;
-    std::vector<SprotoType::PackMsg> m_received;     // receive chain: frames cut in one completion
-    std::vector<SprotoType::PackMsg> m_dispatching;  // main thread: records of the current Update
+    // The receive chain and the main thread each keep their scratch on a
+    // cache line of its own (the class is padded to whole lines): a polling
+    // Update must not slow the cutting down.
+    static constexpr std::size_t kLine = 64;
+    static constexpr std::size_t kHandOverBatch = 32;
+    alignas(kLine) std::vector<SprotoType::PackMsg> m_received;     // receive chain: frames cut in one completion
+    alignas(kLine) std::vector<SprotoType::PackMsg> m_dispatching;  // main thread: records of the current Update
     int m_dispatchDepth = 0;
 };
 

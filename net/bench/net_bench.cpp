@@ -201,13 +201,34 @@ void BM_FramesDecodeDispatch_Corvane(benchmark::State& state) {
     c->Dispose();
 }
 
-void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) {
+// What a bare client does with one received body, to match the channel's
+// work: unpack it, decode the header and the message (into reused objects,
+// no pools, no queue, no second thread).
+struct BareDecoder {
+    Sproto::SprotoPack unpack;
+    Bytes plain = Bytes(65536);
+    SprotoType::Package header;
+    SprotoType::C2S_heartBeat::response reply;
+
+    // Returns the session of the decoded reply.
+    std::int64_t Decode(const std::uint8_t* body, std::size_t n) {
+        int size = unpack.unpack(std::span<const std::uint8_t>(body, n), plain, static_cast<int>(n));
+        int offset = header.init(plain.data(), 0, size);
+        reply.init(plain.data(), offset, size);
+        benchmark::DoNotOptimize(reply.HasTime());
+        return header.HasSession() ? header.session() : 0;
+    }
+};
+
+// decode: false only cuts frames, true cuts and decodes each one.
+void FramesBare(benchmark::State& state, bool decode, const char* name) {
     asio::io_context io;
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
     s.set_option(asio::ip::tcp::no_delay(true));
     const Bytes go{0x00, 0x01, 'F'};
     Bytes buf(65536);
+    BareDecoder decoder;
     long target = 0, frames = 0;
     std::size_t have = 0;
     auto start = std::chrono::steady_clock::now();
@@ -220,7 +241,10 @@ void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) {
             while (have - at >= 2) {
                 std::size_t n = static_cast<std::size_t>(buf[at]) << 8 | buf[at + 1];
                 if (have - at < n + 2) break;
-                benchmark::DoNotOptimize(buf[at + 2]);
+                if (decode)
+                    benchmark::DoNotOptimize(decoder.Decode(buf.data() + at + 2, n));
+                else
+                    benchmark::DoNotOptimize(buf[at + 2]);
                 at += n + 2;
                 ++frames;
             }
@@ -228,9 +252,12 @@ void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) {
             have -= at;
         }
     }
-    Record("frames_bare", static_cast<double>(target), std::chrono::steady_clock::now() - start);
+    Record(name, static_cast<double>(target), std::chrono::steady_clock::now() - start);
     state.SetItemsProcessed(target);
 }
+
+void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) { FramesBare(state, true, "frames_bare"); }
+void BM_FramesCutOnly_BareAsio(benchmark::State& state) { FramesBare(state, false, "frames_bare_cut"); }
 
 void BM_RoundTrip_Corvane(benchmark::State& state) {
     auto service = Wirefold::Tcp::NetService::Create();
@@ -255,16 +282,32 @@ void BM_RoundTrip_BareAsio(benchmark::State& state) {
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
     s.set_option(asio::ip::tcp::no_delay(true));
-    // The bytes the channel sends for a heartbeat with session 1.
-    const Bytes request{0x00, 0x04, 0x15, 0x02, 0x04, 0x04};
-    Bytes buf(256);
+    // Like the channel: every request is encoded, packed and framed, every
+    // reply decoded, and sessions count up.
+    SprotoType::C2S_heartBeat::request beat;
+    Sproto::SprotoStream stream;
+    Sproto::SprotoPack pack;
+    SprotoType::Package header;
+    Bytes packed(65536), request(65536 + 2), buf(65536);
+    BareDecoder decoder;
     long n = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        asio::write(s, asio::buffer(request));
+        header.Clear();
+        header.SetType(1);
+        header.SetSession(n + 1);
+        stream.Seek(0, Sproto::SeekOrigin::Begin);
+        int plain = header.encode(stream);
+        plain += beat.encode(stream);
+        int k = pack.pack(std::span<const std::uint8_t>(stream.Buffer(), static_cast<std::size_t>(plain)), packed, plain);
+        request[0] = static_cast<std::uint8_t>(k >> 8);
+        request[1] = static_cast<std::uint8_t>(k & 0xFF);
+        std::memcpy(request.data() + 2, packed.data(), static_cast<std::size_t>(k));
+        asio::write(s, asio::buffer(request.data(), static_cast<std::size_t>(k) + 2));
         asio::read(s, asio::buffer(buf.data(), 2));
         std::size_t len = static_cast<std::size_t>(buf[0]) << 8 | buf[1];
         asio::read(s, asio::buffer(buf.data(), len));
+        benchmark::DoNotOptimize(decoder.Decode(buf.data(), len));
         ++n;
     }
     Record("rtt_bare", static_cast<double>(n), std::chrono::steady_clock::now() - start);
@@ -338,6 +381,7 @@ void BM_UnboundedQueueFlood(benchmark::State& state) {
 
 BENCHMARK(BM_FramesDecodeDispatch_Corvane)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesCutOnly_BareAsio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_Corvane)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_BareAsio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_CutAndDecode);
@@ -360,6 +404,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintRatio("small frames through decode+dispatch", "frames_corvane", "frames_bare");
+    PrintRatio("small frames, bare side only cuts", "frames_corvane", "frames_bare_cut");
     PrintRatio("request/reply round trips", "rtt_corvane", "rtt_bare");
     return 0;
 }
