@@ -344,18 +344,6 @@ void World::SolveTOI(const TimeStep& step) {
     const int contactCapacity = Settings::MaxToiContacts;
     island.Setup(bodyCapacity, contactCapacity, 0, ContactManager->ContactListener);
 
-    if (_stepComplete) {
-        for (const auto& b : BodyList) {
-            b->UnsetFlag(BodyFlags::Island);
-            b->Sweep.Alpha0 = Fixed(0);
-        }
-        for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next) {
-            c->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
-            c->ToiCount = 0;
-            c->Toi = Fixed(1);
-        }
-    }
-
     // The search below visits only the contacts that can have a time of impact:
     // one with a cached one, or one without a sensor whose bodies are not both
     // dynamic non-bullets. Body types cannot change while the world is locked;
@@ -377,7 +365,22 @@ void World::SolveTOI(const TimeStep& step) {
             if (mayHaveToi(c)) candidates.push_back(c);
         filterChanges = _toiFilterChanges;
     };
-    gather();
+
+    if (_stepComplete) {
+        for (const auto& b : BodyList) {
+            b->UnsetFlag(BodyFlags::Island);
+            b->Sweep.Alpha0 = Fixed(0);
+        }
+        candidates.clear();
+        for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next) {
+            c->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
+            c->ToiCount = 0;
+            c->Toi = Fixed(1);
+            if (mayHaveToi(c)) candidates.push_back(c);
+        }
+    } else {
+        gather();
+    }
 
     for (;;) {
         Contact* minContact = nullptr;
