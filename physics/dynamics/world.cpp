@@ -62,6 +62,7 @@ World::World() : World(FixedVector2(Fixed(0), Fixed(-10))) {}
 World::World(FixedVector2 gravity) : Gravity(gravity), ContactManager(std::make_unique<Dynamics::ContactManager>()) {
     ContactManager->Profile = &GJkProfile;
     _solveStack.reserve(256);
+    _toiCandidates.reserve(256);
 }
 
 World::~World() { Dispose(); }
@@ -358,6 +359,9 @@ void World::SolveTOI(const TimeStep& step) {
         return bA->IsBullet() || bA->BodyType() != BodyType::Dynamic || bB->IsBullet() ||
                bB->BodyType() != BodyType::Dynamic;
     };
+    // Room for every contact, grown by doubling: no allocation per step.
+    const size_t contactCount = static_cast<size_t>(ContactManager->ContactCount());
+    if (candidates.capacity() < contactCount) candidates.reserve(2 * std::max(contactCount, candidates.capacity()));
     uint64_t filterChanges = _toiFilterChanges;
     const auto gather = [&]() {
         candidates.clear();
