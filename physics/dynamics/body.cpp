@@ -173,6 +173,7 @@ void Body::SetIsFixedRotation(bool value) {
 }
 
 void Body::SetIsBullet(bool value) {
+    if (value != IsBullet() && _world != nullptr) _world->NoteToiFilterChange();
     if (value) SetFlag(BodyFlags::IsBullet); else UnsetFlag(BodyFlags::IsBullet);
 }
 

@@ -48,7 +48,10 @@ void Fixture::SetFilter(const Dynamics::Filter& filter) {
 }
 
 void Fixture::SetIsSensor(bool value) {
-    if (value != _isSensor && Body != nullptr) Body->SetIsAwake(true);
+    if (value != _isSensor && Body != nullptr) {
+        Body->SetIsAwake(true);
+        if (Body->World() != nullptr) Body->World()->NoteToiFilterChange();
+    }
     _isSensor = value;
 }
 

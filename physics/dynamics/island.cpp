@@ -67,6 +67,8 @@ void Island::Solve(Profile& profile, const TimeStep& step, FixedVector2 gravity,
     const Fixed h = step.Dt;
 
     for (int i = 0; i < BodyCount; ++i) {
+        // Bodies lie scattered in memory: ask for them a few ahead (no effect on results).
+        if (i + 4 < BodyCount) __builtin_prefetch(Bodies[static_cast<size_t>(i + 4)], 1);
         Body* b = Bodies[static_cast<size_t>(i)];
         const FixedVector2 c = b->Sweep.C;
         const Fixed a = b->Sweep.A;
@@ -136,6 +138,7 @@ void Island::Solve(Profile& profile, const TimeStep& step, FixedVector2 gravity,
     }
 
     for (int i = 0; i < BodyCount; ++i) {
+        if (i + 4 < BodyCount) __builtin_prefetch(Bodies[static_cast<size_t>(i + 4)], 1);
         Body* body = Bodies[static_cast<size_t>(i)];
         body->Sweep.C = Positions[static_cast<size_t>(i)].Center;
         body->Sweep.A = Positions[static_cast<size_t>(i)].Angle;

@@ -62,6 +62,7 @@ World::World() : World(FixedVector2(Fixed(0), Fixed(-10))) {}
 World::World(FixedVector2 gravity) : Gravity(gravity), ContactManager(std::make_unique<Dynamics::ContactManager>()) {
     ContactManager->Profile = &GJkProfile;
     _solveStack.reserve(256);
+    _toiCandidates.reserve(256);
 }
 
 World::~World() { Dispose(); }
@@ -344,23 +345,54 @@ void World::SolveTOI(const TimeStep& step) {
     const int contactCapacity = Settings::MaxToiContacts;
     island.Setup(bodyCapacity, contactCapacity, 0, ContactManager->ContactListener);
 
+    // The search below visits only the contacts that can have a time of impact:
+    // one with a cached one, or one without a sensor whose bodies are not both
+    // dynamic non-bullets. Body types cannot change while the world is locked;
+    // bullet and sensor changes (from listeners) gather the list again. New
+    // contacts join at the list head, as in the contact list.
+    std::vector<Contact*>& candidates = _toiCandidates;
+    const auto mayHaveToi = [](const Contact* c) {
+        if (c->HasFlag(ContactFlag::ToiFlag)) return true;
+        if (c->FixtureA->IsSensor() || c->FixtureB->IsSensor()) return false;
+        const Body* bA = c->FixtureA->Body;
+        const Body* bB = c->FixtureB->Body;
+        return bA->IsBullet() || bA->BodyType() != BodyType::Dynamic || bB->IsBullet() ||
+               bB->BodyType() != BodyType::Dynamic;
+    };
+    // Room for every contact, grown by doubling: no allocation per step.
+    const size_t contactCount = static_cast<size_t>(ContactManager->ContactCount());
+    if (candidates.capacity() < contactCount) candidates.reserve(2 * std::max(contactCount, candidates.capacity()));
+    uint64_t filterChanges = _toiFilterChanges;
+    const auto gather = [&]() {
+        candidates.clear();
+        for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next)
+            if (mayHaveToi(c)) candidates.push_back(c);
+        filterChanges = _toiFilterChanges;
+    };
+
     if (_stepComplete) {
         for (const auto& b : BodyList) {
             b->UnsetFlag(BodyFlags::Island);
             b->Sweep.Alpha0 = Fixed(0);
         }
+        candidates.clear();
         for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next) {
             c->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
             c->ToiCount = 0;
             c->Toi = Fixed(1);
+            if (mayHaveToi(c)) candidates.push_back(c);
         }
+    } else {
+        gather();
     }
 
     for (;;) {
         Contact* minContact = nullptr;
         Fixed minAlpha = Fixed(1);
 
-        for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next) {
+        if (filterChanges != _toiFilterChanges) gather();
+        for (size_t ci = 0; ci < candidates.size(); ++ci) {
+            Contact* c = candidates[ci];
             if (!c->IsEnabled()) continue;
             if (c->ToiCount > Settings::MaxSubSteps) continue;
 
@@ -499,7 +531,18 @@ void World::SolveTOI(const TimeStep& step) {
             for (ContactEdge* ce = body->ContactEdges.First; ce != nullptr; ce = ce->Next)
                 ce->Contact->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
         }
+        Contact* const oldHead = ContactManager->ContactList;
         ContactManager->FindNewContacts();
+        if (ContactManager->ContactList != oldHead) {
+            size_t added = 0;
+            for (Contact* c = ContactManager->ContactList; c != oldHead; c = c->Next) added += mayHaveToi(c) ? 1 : 0;
+            if (added != 0) {
+                candidates.insert(candidates.begin(), added, nullptr);
+                size_t at = 0;
+                for (Contact* c = ContactManager->ContactList; c != oldHead; c = c->Next)
+                    if (mayHaveToi(c)) candidates[at++] = c;
+            }
+        }
 
         if (SubStepping) {
             _stepComplete = false;

@@ -93,6 +93,9 @@ public:
 
     // Called by Body::SetIsEnabled while the world is locked.
     void DeferEnable(std::shared_ptr<Body> body, bool value);
+    // Called when a body's bullet flag or a fixture's sensor flag changes: the
+    // continuous-collision candidates are gathered again.
+    void NoteToiFilterChange() { ++_toiFilterChanges; }
 
 private:
     friend class Body;
@@ -109,6 +112,9 @@ private:
     std::vector<Body*> _solveStack;
     Island _solveIsland;
     Island _solveToiIsland;
+    // Contacts that may take part in continuous collision, in contact-list order.
+    std::vector<Contacts::Contact*> _toiCandidates;
+    uint64_t _toiFilterChanges = 0;
     struct DeferredEnable {
         std::shared_ptr<Dynamics::Body> Target;
         bool Value;

@@ -204,6 +204,11 @@ void ContactManager::Collide() {
     Contact* c = ContactList;
     while (c != nullptr) {
         Contact* next = c->Next;
+        if (next != nullptr) {
+            // The list is walked in creation order, not memory order (no effect on results).
+            __builtin_prefetch(next, 1);
+            __builtin_prefetch(&next->Manifold, 1);
+        }
         Fixture* fixtureA = c->FixtureA;
         Fixture* fixtureB = c->FixtureB;
         const int indexA = c->ChildIndexA;

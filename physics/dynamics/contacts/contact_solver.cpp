@@ -23,6 +23,20 @@ void ContactSolver::Setup(const ContactSolverDef& def) {
         VelocityConstraints.resize(static_cast<size_t>(_contactCount));
     }
     for (int i = 0; i < _contactCount; ++i) {
+        // Contacts, fixtures and bodies lie scattered in memory: ask for them a
+        // few contacts ahead (no effect on results).
+        if (i + 8 < _contactCount) {
+            __builtin_prefetch(_contacts[i + 8]);
+            __builtin_prefetch(&_contacts[i + 8]->Manifold);
+        }
+        if (i + 4 < _contactCount) {
+            __builtin_prefetch(_contacts[i + 4]->FixtureA);
+            __builtin_prefetch(_contacts[i + 4]->FixtureB);
+        }
+        if (i + 2 < _contactCount) {
+            __builtin_prefetch(_contacts[i + 2]->FixtureA->Body);
+            __builtin_prefetch(_contacts[i + 2]->FixtureB->Body);
+        }
         Contact* contact = _contacts[i];
         Fixture* fixtureA = contact->FixtureA;
         Fixture* fixtureB = contact->FixtureB;
@@ -91,6 +105,7 @@ void ContactSolver::InitializeVelocityConstraints() {
         const ContactPositionConstraint& pc = PositionConstraints[static_cast<size_t>(i)];
         const Fixed radiusA = pc.RadiusA;
         const Fixed radiusB = pc.RadiusB;
+        if (i + 4 < _contactCount) __builtin_prefetch(&_contacts[i + 4]->Manifold);
         const Collision::Collider::Manifold& manifold = _contacts[vc.ContactIndex]->Manifold;
         const int indexA = vc.IndexA;
         const int indexB = vc.IndexB;
@@ -297,6 +312,7 @@ void ContactSolver::SolveVelocityConstraints() {
 void ContactSolver::StoreImpulses() {
     for (int i = 0; i < _contactCount; ++i) {
         const ContactVelocityConstraint& vc = VelocityConstraints[static_cast<size_t>(i)];
+        if (i + 4 < _contactCount) __builtin_prefetch(&_contacts[i + 4]->Manifold, 1);
         Collision::Collider::Manifold& manifold = _contacts[vc.ContactIndex]->Manifold;
         for (int j = 0; j < vc.PointCount; ++j) {
             manifold.Points[j].NormalImpulse = vc.Points[j].NormalImpulse;

@@ -203,6 +203,46 @@ TEST_F(ContactSolverTest, ContinuousCollisionStopsTunnelling) {
     }
 }
 
+TEST_F(ContactSolverTest, BulletSetByListenerDuringImpactLoopIsSeenInThatLoop) {
+    // Two plain balls cross their walls in the same step (x 4 -> 6). The first
+    // wall is static, so its impact is found; its BeginContact makes the second
+    // ball a bullet, so its dynamic wall must stop it in the same impact loop.
+    World world(V(F(0), F(0)));
+    auto staticWall = MakeBody(world, BodyType::Static, V(F(5), F(0)));
+    AddBox(*staticWall, Q(5, 100), F(2));
+    auto trigger = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
+    AddCircle(*trigger, Q(1, 10));
+    auto dynamicWall = MakeBody(world, BodyType::Dynamic, V(F(5), F(10)));
+    AddBox(*dynamicWall, Q(5, 100), F(2), F(100));
+    auto ball = MakeBody(world, BodyType::Dynamic, V(F(0), F(10)));
+    AddCircle(*ball, Q(1, 10));
+    trigger->SetLinearVelocity(V(F(120), F(0)));
+    ball->SetLinearVelocity(V(F(120), F(0)));
+    struct MakeBullet : IContactListener {
+        Body* target = nullptr;
+        int setAtStep = -1, step = 0;
+        void BeginContact(Contacts::Contact*) override {
+            if (setAtStep < 0) {
+                target->SetIsBullet(true);
+                setAtStep = step;
+            }
+        }
+        void EndContact(Contacts::Contact*) override {}
+        void PreSolve(Contacts::Contact*, const Collision::Collider::Manifold&) override {}
+        void PostSolve(Contacts::Contact*, const ContactImpulse&) override {}
+    } listener;
+    listener.target = ball.get();
+    world.SetContactListener(&listener);
+    for (int i = 0; i < 6; ++i) {
+        listener.step = i + 1;
+        world.Step(Q(1, 60), 8, 3);
+    }
+    world.SetContactListener(nullptr);
+    EXPECT_EQ(listener.setAtStep, 3);
+    EXPECT_LT(D(trigger->GetPosition().x), 5.0);
+    EXPECT_LT(D(ball->GetPosition().x), D(dynamicWall->GetPosition().x));
+}
+
 TEST_F(ContactSolverTest, PreSolveDisableSkipsTheContactForOneStep) {
     struct Disabler : IContactListener {
         void BeginContact(Contacts::Contact*) override {}
