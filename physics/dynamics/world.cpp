@@ -1,5 +1,7 @@
 #include "physics/dynamics/world.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <chrono>
 
@@ -257,10 +259,15 @@ void World::Step(Fixed dt, int32_t velocityIterations, int32_t positionIteration
             ApplyDeferred();
         } catch (...) {
         }
+        if (std::exchange(_disposeRequested, false)) Dispose();
         throw;
     }
     _isLocked = false;
     Profile.Step = ElapsedMs(stepStart);
+    if (std::exchange(_disposeRequested, false)) {
+        Dispose();
+        return;
+    }
     ApplyDeferred();
     UpdateBodyConstraint();
 }
@@ -585,6 +592,11 @@ int World::TreeBalance() const { return ContactManager->BroadPhase->GetTreeBalan
 Fixed World::TreeQuality() const { return ContactManager->BroadPhase->GetTreeQuality(); }
 
 void World::Dispose() {
+    // The step still uses its bodies and contacts; free them once it ends.
+    if (_isLocked) {
+        _disposeRequested = true;
+        return;
+    }
     int expected = 0;
     if (!_disposed.compare_exchange_strong(expected, 1)) return;
     // Bodies are flagged so that holders see them destroyed instead of

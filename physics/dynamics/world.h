@@ -109,6 +109,8 @@ private:
     bool _allowSleep = true;
     std::vector<std::shared_ptr<IBodyConstraint>> _rmList;
     std::atomic<int> _disposed{0};
+    // Dispose called from a listener or constraint inside Step: done when the step ends.
+    bool _disposeRequested = false;
     std::vector<Body*> _solveStack;
     Island _solveIsland;
     Island _solveToiIsland;

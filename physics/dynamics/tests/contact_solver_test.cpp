@@ -261,5 +261,32 @@ TEST_F(ContactSolverTest, PreSolveDisableSkipsTheContactForOneStep) {
     world.SetContactListener(nullptr);
 }
 
+// Fault pinned: disposing the world from a listener freed bodies the step was still using.
+TEST_F(ContactSolverTest, DisposeFromListenerWaitsForTheStepToEnd) {
+    struct Disposer : IContactListener {
+        World* world = nullptr;
+        int calls = 0;
+        void BeginContact(Contacts::Contact*) override {
+            ++calls;
+            world->Dispose();
+        }
+        void EndContact(Contacts::Contact*) override {}
+        void PreSolve(Contacts::Contact*, const Collision::Collider::Manifold&) override {}
+        void PostSolve(Contacts::Contact*, const ContactImpulse&) override {}
+    } disposer;
+    World world(V(F(0), F(-10)));
+    MakeGround(world);
+    auto ball = MakeBody(world, BodyType::Dynamic, V(F(0), F(1)));
+    AddCircle(*ball, Q(1, 2));
+    disposer.world = &world;
+    world.SetContactListener(&disposer);
+    for (int i = 0; i < 60 && disposer.calls == 0; ++i) world.Step(Q(1, 60), 8, 3);
+    ASSERT_EQ(disposer.calls, 1);
+    EXPECT_EQ(world.BodyCount(), 0);
+    EXPECT_FALSE(world.IsLocked());
+    world.Step(Q(1, 60), 8, 3);  // a disposed world steps no more
+    EXPECT_EQ(disposer.calls, 1);
+}
+
 }  // namespace
 }  // namespace Ostrel::Physics2D::Dynamics
