@@ -171,17 +171,17 @@ std::string CompositeFormat::Format(std::string_view format, std::span<const For
             }
             skipSpaces();
         }
-        std::string spec;
+        std::string specifier;
         if (i < n && format[i] == ':') {
             ++i;
             while (i < n && format[i] != '}') {
                 if (format[i] == '{') throw FormatException(kBadFormat);
-                spec += format[i++];
+                specifier += format[i++];
             }
         }
         if (i >= n || format[i] != '}') throw FormatException(kBadFormat);
         ++i;
-        std::string text = args[index].ToText(spec);
+        std::string text = args[index].ToText(specifier);
         if (static_cast<int>(text.size()) < width) {
             std::string pad(static_cast<std::size_t>(width) - text.size(), ' ');
             text = left ? text + pad : pad + text;

@@ -426,9 +426,9 @@ TEST_F(AssetCacheTest, MatchesASimpleModelOverRandomOperations) {
     const std::vector<std::string> paths = {"Assets/a0", "Assets/a1", "Assets/b0", "Assets/b1", "Assets/c0", "Assets/c1"};
     const std::vector<std::vector<std::string>> bundlesOf = {
         {"a", "b"}, {"a", "b"}, {"b", "c"}, {"b", "c"}, {"c"}, {"c"}};
-    ManifestSpec spec{"1", {}, {{"a", 0}, {"b", 0}, {"c", 0}}, {{1}, {2}, {}}};
-    for (std::size_t i = 0; i < paths.size(); ++i) spec.assets.push_back({paths[i], static_cast<int>(i / 2)});
-    tree->WriteRes("manifest.bytes", ManifestBytes(spec));
+    ManifestLayout layout{"1", {}, {{"a", 0}, {"b", 0}, {"c", 0}}, {{1}, {2}, {}}};
+    for (std::size_t i = 0; i < paths.size(); ++i) layout.assets.push_back({paths[i], static_cast<int>(i / 2)});
+    tree->WriteRes("manifest.bytes", ManifestBytes(layout));
     for (std::string b : {"a", "b", "c"}) {
         std::vector<BundleItem> items;
         for (auto& p : paths)

@@ -27,14 +27,14 @@ inline void PutText(Bytes& b, std::string_view s) {
     b.insert(b.end(), s.begin(), s.end());
 }
 
-struct ManifestSpec {
+struct ManifestLayout {
     std::string version = "1.0";
     std::vector<std::pair<std::string, std::int32_t>> assets;
     std::vector<std::pair<std::string, std::int64_t>> bundles;
     std::vector<std::vector<std::int32_t>> deps;  // one list per bundle
 };
 
-inline Bytes ManifestBytes(const ManifestSpec& m) {
+inline Bytes ManifestBytes(const ManifestLayout& m) {
     Bytes b;
     Put(b, 0x00594F4F, 4);
     PutText(b, m.version);

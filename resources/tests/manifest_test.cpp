@@ -85,8 +85,8 @@ TEST(Manifest, EmptyManifestAndLongTexts) {
 }
 
 TEST(Manifest, MalformedDataFailsWithClearErrors) {
-    const ManifestSpec good{"v", {{"Assets/a", 1}, {"Assets/b", 0}}, {{"x", 1}, {"y", 2}}, {{1}, {}}};
-    auto patched = [](ManifestSpec m, auto edit) {
+    const ManifestLayout good{"v", {{"Assets/a", 1}, {"Assets/b", 0}}, {{"x", 1}, {"y", 2}}, {{1}, {}}};
+    auto patched = [](ManifestLayout m, auto edit) {
         edit(m);
         return ManifestBytes(m);
     };
@@ -107,21 +107,21 @@ TEST(Manifest, MalformedDataFailsWithClearErrors) {
     } cases[] = {
         {"wrong magic", badMagic, "Exception", "Invalid manifest file !"},
         {"duplicate path",
-         patched(good, [](ManifestSpec& m) { m.assets.push_back({"Assets/a", 0}); }), "ArgumentException",
+         patched(good, [](ManifestLayout& m) { m.assets.push_back({"Assets/a", 0}); }), "ArgumentException",
          "An item with the same key has already been added. Key: Assets/a"},
         {"negative asset count", negativeA, "FormatException", "Manifest asset count -1 is negative."},
         {"asset count beyond data", hugeA, "FormatException", "Manifest asset count 2130706432 exceeds the data."},
         {"asset names missing bundle",
-         patched(good, [](ManifestSpec& m) { m.assets[1].second = 2; }), "FormatException",
+         patched(good, [](ManifestLayout& m) { m.assets[1].second = 2; }), "FormatException",
          "Manifest asset Assets/b names bundle 2 outside the bundle list of 2."},
         {"asset names negative bundle",
-         patched(good, [](ManifestSpec& m) { m.assets[0].second = -1; }), "FormatException",
+         patched(good, [](ManifestLayout& m) { m.assets[0].second = -1; }), "FormatException",
          "Manifest asset Assets/a names bundle -1 outside the bundle list of 2."},
         {"dependency outside list",
-         patched(good, [](ManifestSpec& m) { m.deps[1] = {0, 7}; }), "FormatException",
+         patched(good, [](ManifestLayout& m) { m.deps[1] = {0, 7}; }), "FormatException",
          "Manifest bundle y depends on bundle 7 outside the bundle list of 2."},
         {"dependency record missing",
-         patched(good, [](ManifestSpec& m) { m.deps.pop_back(); }), "IOException",
+         patched(good, [](ManifestLayout& m) { m.deps.pop_back(); }), "IOException",
          "Unable to read beyond the end of the stream."},
     };
     for (auto& c : cases) {

@@ -69,44 +69,44 @@ std::vector<ScriptEntry> CollectScripts(const fs::path& folder) {
     return out;
 }
 
-std::vector<std::string> BuildContent(const ContentSpec& spec) {
-    if (spec.platform.empty() || !Platform::PathGuard::IsContained(spec.platform) ||
-        spec.platform.find('/') != std::string::npos)
-        throw ContentError("invalid platform name: " + spec.platform);
-    if (spec.signingSeed && spec.signingSeed->size() != 32) throw ContentError("signing seed must be 32 bytes");
-    if (!spec.metadata.empty() && spec.codeKey.empty()) throw ContentError("metadata images need a code-file key");
+std::vector<std::string> BuildContent(const ContentPlan& plan) {
+    if (plan.platform.empty() || !Platform::PathGuard::IsContained(plan.platform) ||
+        plan.platform.find('/') != std::string::npos)
+        throw ContentError("invalid platform name: " + plan.platform);
+    if (plan.signingSeed && plan.signingSeed->size() != 32) throw ContentError("signing seed must be 32 bytes");
+    if (!plan.metadata.empty() && plan.codeKey.empty()) throw ContentError("metadata images need a code-file key");
     std::vector<std::string> written;
     auto emit = [&](const std::string& rel, const Bytes& bytes, bool sign) {
-        WriteAll(spec.outDir / rel, bytes);
+        WriteAll(plan.outDir / rel, bytes);
         written.push_back(rel);
-        if (sign && spec.signingSeed) {
-            WriteAll(spec.outDir / (rel + ".sig"), Crypto::SignEd25519(*spec.signingSeed, bytes));
+        if (sign && plan.signingSeed) {
+            WriteAll(plan.outDir / (rel + ".sig"), Crypto::SignEd25519(*plan.signingSeed, bytes));
             written.push_back(rel + ".sig");
         }
     };
 
-    Bytes procedure = ReadAll(spec.procedureModule);
+    Bytes procedure = ReadAll(plan.procedureModule);
     ModuleImageInfo info;
     LoadImageErrorCode rc = ModuleLoader::Inspect(procedure, info);
     if (rc != LoadImageErrorCode::OK) throw ContentError(std::string("procedure module: ") + LoadImageErrorCodeName(rc));
     if (info.Kind != ModuleKind::Code || info.Name != "Corvane.Procedure")
         throw ContentError("procedure module must be the code module Corvane.Procedure, not " + info.Name);
-    emit(CodeDir(spec.platform) + "Corvane.Procedure.bytes", procedure, true);
+    emit(CodeDir(plan.platform) + "Corvane.Procedure.bytes", procedure, true);
 
     nlohmann::json list = nlohmann::json::array();
-    for (auto& [name, file] : spec.metadata) {
+    for (auto& [name, file] : plan.metadata) {
         if (name.empty() || !Platform::PathGuard::IsContained(name)) throw ContentError("invalid image name: " + name);
         Bytes image = ReadAll(file);
         rc = ModuleLoader::Inspect(image, info);
         if (rc != LoadImageErrorCode::OK) throw ContentError(name + ": " + LoadImageErrorCodeName(rc));
         if (info.Kind != ModuleKind::Metadata) throw ContentError(name + ": not a metadata image");
-        emit(CodeDir(spec.platform) + name + ".bytes", XXTEA::Encrypt(image, std::string_view(spec.codeKey)), true);
+        emit(CodeDir(plan.platform) + name + ".bytes", XXTEA::Encrypt(image, std::string_view(plan.codeKey)), true);
         list.push_back(name);
     }
     std::string json = list.dump();
-    emit(CodeDir(spec.platform) + HotUpdateLoader::kManifestFileName, Bytes(json.begin(), json.end()), false);
+    emit(CodeDir(plan.platform) + HotUpdateLoader::kManifestFileName, Bytes(json.begin(), json.end()), false);
 
-    for (auto& [index, folder] : spec.packs) {
+    for (auto& [index, folder] : plan.packs) {
         if (index < 0 || index >= LuaCache::kPackCount) throw ContentError("pack index out of range");
         emit("Src/data_" + std::to_string(index) + ".bytes", WriteScriptPack(CollectScripts(folder)), true);
     }

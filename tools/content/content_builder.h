@@ -6,8 +6,8 @@
 // Every written code file and pack gets a detached signature "<file>.sig" when
 // a signing seed is given.
 //
-//   ContentSpec spec; spec.outDir = "out"; spec.platform = "Android"; ...
-//   BuildContent(spec);                       // throws ContentError
+//   ContentPlan plan; plan.outDir = "out"; plan.platform = "Android"; ...
+//   BuildContent(plan);                       // throws ContentError
 //   InspectReport r = InspectContent(options);
 #pragma once
 
@@ -40,7 +40,7 @@ Bytes WriteScriptPack(const std::vector<ScriptEntry>& scripts);
 // "/" separators, in name order.
 std::vector<ScriptEntry> CollectScripts(const std::filesystem::path& folder);
 
-struct ContentSpec {
+struct ContentPlan {
     std::filesystem::path outDir;
     std::string platform;
     std::string codeKey;                        // needed when there are metadata images
@@ -51,7 +51,7 @@ struct ContentSpec {
 };
 
 // Writes the folder; returns the relative paths written.
-std::vector<std::string> BuildContent(const ContentSpec& spec);
+std::vector<std::string> BuildContent(const ContentPlan& plan);
 
 struct InspectOptions {
     std::filesystem::path dir;

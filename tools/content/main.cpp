@@ -52,7 +52,7 @@ std::pair<std::string, std::string> SplitPair(std::string_view arg) {
 }
 
 int Build(int argc, char** argv) {
-    ContentSpec spec;
+    ContentPlan plan;
     std::string keyFile, seedFile;
     for (int i = 2; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -60,21 +60,21 @@ int Build(int argc, char** argv) {
             if (i + 1 >= argc) throw ContentError(std::string(a) + " needs a value");
             return argv[++i];
         };
-        if (a == "--out") spec.outDir = next();
-        else if (a == "--platform") spec.platform = next();
-        else if (a == "--procedure") spec.procedureModule = next();
-        else if (a == "--metadata") spec.metadata.push_back(SplitPair(next()));
+        if (a == "--out") plan.outDir = next();
+        else if (a == "--platform") plan.platform = next();
+        else if (a == "--procedure") plan.procedureModule = next();
+        else if (a == "--metadata") plan.metadata.push_back(SplitPair(next()));
         else if (a == "--pack") {
             auto [n, folder] = SplitPair(next());
-            spec.packs.emplace_back(std::stoi(n), folder);
+            plan.packs.emplace_back(std::stoi(n), folder);
         } else if (a == "--key-file") keyFile = next();
         else if (a == "--sign-seed") seedFile = next();
         else throw ContentError("unknown option " + std::string(a));
     }
-    if (spec.outDir.empty() || spec.platform.empty() || spec.procedureModule.empty()) return Usage();
-    spec.codeKey = ReadKey(keyFile);
-    if (!seedFile.empty()) spec.signingSeed = ReadAll(seedFile);
-    auto written = BuildContent(spec);
+    if (plan.outDir.empty() || plan.platform.empty() || plan.procedureModule.empty()) return Usage();
+    plan.codeKey = ReadKey(keyFile);
+    if (!seedFile.empty()) plan.signingSeed = ReadAll(seedFile);
+    auto written = BuildContent(plan);
     for (auto& w : written) std::printf("wrote %s\n", w.c_str());
     return 0;
 }

@@ -44,26 +44,26 @@ TEST(ContentBuilder, BuildsAFolderThatInspectsCleanAndCatchesDamage) {
     WriteAll(f.root / "scripts/main.lua", Bytes{'-', '-'});
     WriteAll(f.root / "scripts/sub/x.lua", Bytes(300, 'x'));
     const Bytes seed(32, 5);
-    ContentSpec spec;
-    spec.outDir = f.root / "out";
-    spec.platform = "Android";
-    spec.codeKey = "ToolTestKey0123456";
-    spec.signingSeed = seed;
-    spec.procedureModule = Module("test_procedure_full");
-    spec.metadata = {{"Meta.One", Module("test_metadata_one")}};
-    spec.packs = {{2, f.root / "scripts"}};
-    auto written = BuildContent(spec);
+    ContentPlan plan;
+    plan.outDir = f.root / "out";
+    plan.platform = "Android";
+    plan.codeKey = "ToolTestKey0123456";
+    plan.signingSeed = seed;
+    plan.procedureModule = Module("test_procedure_full");
+    plan.metadata = {{"Meta.One", Module("test_metadata_one")}};
+    plan.packs = {{2, f.root / "scripts"}};
+    auto written = BuildContent(plan);
     EXPECT_EQ(written, (std::vector<std::string>{
                            "Dll/Android/Corvane.Procedure.bytes", "Dll/Android/Corvane.Procedure.bytes.sig",
                            "Dll/Android/Meta.One.bytes", "Dll/Android/Meta.One.bytes.sig",
                            "Dll/Android/HotUpdateAssemblyManifest.json", "Src/data_2.bytes", "Src/data_2.bytes.sig"}));
-    Bytes list = ReadAll(spec.outDir / "Dll/Android/HotUpdateAssemblyManifest.json");
+    Bytes list = ReadAll(plan.outDir / "Dll/Android/HotUpdateAssemblyManifest.json");
     EXPECT_EQ(std::string(list.begin(), list.end()), "[\"Meta.One\"]");
-    EXPECT_EQ(Corvane::Runtime::XXTEA::Decrypt(ReadAll(spec.outDir / "Dll/Android/Meta.One.bytes"),
+    EXPECT_EQ(Corvane::Runtime::XXTEA::Decrypt(ReadAll(plan.outDir / "Dll/Android/Meta.One.bytes"),
                                                std::string_view("ToolTestKey0123456")),
               ReadAll(Module("test_metadata_one")));
 
-    InspectOptions o{spec.outDir, "Android", std::string("ToolTestKey0123456"), Crypto::Ed25519PublicKey(seed)};
+    InspectOptions o{plan.outDir, "Android", std::string("ToolTestKey0123456"), Crypto::Ed25519PublicKey(seed)};
     InspectReport clean = InspectContent(o);
     EXPECT_EQ(clean.problems, 0);
     EXPECT_EQ(Problems(clean, "pack Src/data_2.bytes: 2 scripts"), 1);
@@ -73,10 +73,10 @@ TEST(ContentBuilder, BuildsAFolderThatInspectsCleanAndCatchesDamage) {
     o.codeKey = "WrongKey0000000000";
     EXPECT_EQ(Problems(InspectContent(o), "does not decrypt with the given key"), 1);
     o.codeKey = "ToolTestKey0123456";
-    Bytes pack = ReadAll(spec.outDir / "Src/data_2.bytes");
+    Bytes pack = ReadAll(plan.outDir / "Src/data_2.bytes");
     pack.back() ^= 1;
-    WriteAll(spec.outDir / "Src/data_2.bytes", pack);
-    fs::remove(spec.outDir / "Dll/Android/Corvane.Procedure.bytes.sig");
+    WriteAll(plan.outDir / "Src/data_2.bytes", pack);
+    fs::remove(plan.outDir / "Dll/Android/Corvane.Procedure.bytes.sig");
     InspectReport damaged = InspectContent(o);
     EXPECT_EQ(damaged.problems, 2);
     EXPECT_EQ(Problems(damaged, "signature: INVALID"), 1);
@@ -85,20 +85,20 @@ TEST(ContentBuilder, BuildsAFolderThatInspectsCleanAndCatchesDamage) {
 
 TEST(ContentBuilder, RefusesWrongInputs) {
     Folder f;
-    ContentSpec spec;
-    spec.outDir = f.root / "out";
-    spec.platform = "Android";
-    spec.procedureModule = Module("test_module_a");  // a code module, but not the procedure one
-    EXPECT_THROW(BuildContent(spec), ContentError);
-    spec.procedureModule = Module("test_procedure_full");
-    spec.metadata = {{"Meta.One", Module("test_metadata_one")}};
-    EXPECT_THROW(BuildContent(spec), ContentError);  // no key for the metadata images
-    spec.codeKey = "k";
-    spec.metadata = {{"../escape", Module("test_metadata_one")}};
-    EXPECT_THROW(BuildContent(spec), ContentError);
-    spec.metadata = {{"Code", Module("test_module_a")}};  // code where metadata belongs
-    EXPECT_THROW(BuildContent(spec), ContentError);
-    spec.metadata.clear();
-    spec.platform = "../x";
-    EXPECT_THROW(BuildContent(spec), ContentError);
+    ContentPlan plan;
+    plan.outDir = f.root / "out";
+    plan.platform = "Android";
+    plan.procedureModule = Module("test_module_a");  // a code module, but not the procedure one
+    EXPECT_THROW(BuildContent(plan), ContentError);
+    plan.procedureModule = Module("test_procedure_full");
+    plan.metadata = {{"Meta.One", Module("test_metadata_one")}};
+    EXPECT_THROW(BuildContent(plan), ContentError);  // no key for the metadata images
+    plan.codeKey = "k";
+    plan.metadata = {{"../escape", Module("test_metadata_one")}};
+    EXPECT_THROW(BuildContent(plan), ContentError);
+    plan.metadata = {{"Code", Module("test_module_a")}};  // code where metadata belongs
+    EXPECT_THROW(BuildContent(plan), ContentError);
+    plan.metadata.clear();
+    plan.platform = "../x";
+    EXPECT_THROW(BuildContent(plan), ContentError);
 }

@@ -1,2 +1,0 @@
-// Framework core library.
-#include "core/singleton.h"
