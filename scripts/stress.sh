@@ -19,6 +19,7 @@ stop_load() {
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 }
 trap stop_load EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq "$busy"); do
   (while :; do :; done) &
   pids+=("$!")
