@@ -114,14 +114,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "corvane_player: the sample game server cannot start: %s\n", e.what());
         }
     }
-    if (server.empty())
-        ::unsetenv("CORVANE_GAME_SERVER");
-    else
-        ::setenv("CORVANE_GAME_SERVER", server.c_str(), 1);
-
     try {
         Corvane::Sample::SampleGame::Configure(
-            [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data);
+            [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data,
+            server);
     } catch (const std::filesystem::filesystem_error& e) {
         std::fprintf(stderr, "corvane_player: cannot create the data folder %s: %s\n", e.path1().c_str(),
                      e.code().message().c_str());

@@ -11,6 +11,7 @@ PACKAGES=(
   librecast-dev libzip-dev zlib1g-dev openjdk-17-jdk-headless
   python3
   clang libclang-rt-14-dev
+  libchipmunk-dev g++-aarch64-linux-gnu qemu-user
 )
 
 missing=()
