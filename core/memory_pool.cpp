@@ -49,7 +49,7 @@ MemoryCollection::MemoryCollection(std::type_index cppType, const TypeInfo* memo
 
 std::int32_t MemoryCollection::UnusedMemoryCount() const {
     std::lock_guard<PoolLock> g(m_Lock);
-    return static_cast<std::int32_t>(m_Size);
+    return static_cast<std::int32_t>(m_Memories.Size());
 }
 
 void MemoryCollection::LearnFactory(const TypeInfo* memoryType, MemoryFactory factory) {
@@ -57,13 +57,6 @@ void MemoryCollection::LearnFactory(const TypeInfo* memoryType, MemoryFactory fa
     if (memoryType && !m_MemoryType.load(std::memory_order_relaxed))
         m_MemoryType.store(memoryType, std::memory_order_release);
     if (factory && !m_Factory.load(std::memory_order_relaxed)) m_Factory.store(factory, std::memory_order_release);
-}
-
-void MemoryCollection::Grow() {
-    std::vector<std::shared_ptr<IMemory>> grown(m_Memories.empty() ? 8 : m_Memories.size() * 2);
-    for (std::size_t i = 0; i < m_Size; ++i) grown[i] = std::move(m_Memories[(m_Head + i) & (m_Memories.size() - 1)]);
-    m_Memories = std::move(grown);
-    m_Head = 0;
 }
 
 std::shared_ptr<IMemory> MemoryCollection::Create() {
@@ -99,11 +92,10 @@ void MemoryCollection::ReleaseStrict(std::shared_ptr<IMemory>&& memory) {
     memory->Clear();
     std::lock_guard<PoolLock> g(m_Lock);
     bool queued = false;
-    for (std::size_t i = 0; i < m_Size && !queued; ++i)
-        queued = m_Memories[(m_Head + i) & (m_Memories.size() - 1)] == memory;
+    for (std::size_t i = 0; i < m_Memories.Size() && !queued; ++i) queued = m_Memories[i] == memory;
     if (queued) throw Exception("The memory has been released.");
     memory->m_InPool = true;
-    Push(std::move(memory));
+    m_Memories.PushBack(std::move(memory));
     Bump(m_ReleaseMemoryCount, 1);
     Bump(m_UsingMemoryCount, -1);
 }
@@ -116,27 +108,28 @@ void MemoryCollection::Add(std::int32_t count) {
         std::shared_ptr<IMemory> memory =
             factory ? factory() : CreateFromType(m_MemoryType.load(std::memory_order_relaxed));
         memory->m_InPool = true;
-        Push(std::move(memory));
+        m_Memories.PushBack(std::move(memory));
         Bump(m_AddMemoryCount, 1);
     }
 }
 
 void MemoryCollection::Remove(std::int32_t count) {
     std::lock_guard<PoolLock> g(m_Lock);
-    std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(m_Size, static_cast<std::size_t>(count));
+    std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(m_Memories.Size(), static_cast<std::size_t>(count));
     Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(n));
-    for (std::size_t i = 0; i < n; ++i) Pop()->m_InPool = false;
+    for (std::size_t i = 0; i < n; ++i) m_Memories.PopFront()->m_InPool = false;
 }
 
 void MemoryCollection::RemoveAll() {
     std::lock_guard<PoolLock> g(m_Lock);
-    Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(m_Size));
-    while (m_Size > 0) Pop()->m_InPool = false;
+    Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(m_Memories.Size()));
+    while (!m_Memories.Empty()) m_Memories.PopFront()->m_InPool = false;
 }
 
 MemoryPoolInfo MemoryCollection::Snapshot() const {
     std::lock_guard<PoolLock> g(m_Lock);
-    return MemoryPoolInfo(m_MemoryType.load(std::memory_order_relaxed), static_cast<std::int32_t>(m_Size), UsingMemoryCount(), AcquireMemoryCount(),
+    return MemoryPoolInfo(m_MemoryType.load(std::memory_order_relaxed), static_cast<std::int32_t>(m_Memories.Size()),
+                          UsingMemoryCount(), AcquireMemoryCount(),
                           ReleaseMemoryCount(), AddMemoryCount(), RemoveMemoryCount());
 }
 
