@@ -54,8 +54,9 @@ std::int32_t MemoryCollection::UnusedMemoryCount() const {
 
 void MemoryCollection::LearnFactory(const TypeInfo* memoryType, MemoryFactory factory) {
     std::lock_guard<PoolLock> g(m_Lock);
-    if (!m_MemoryType) m_MemoryType = memoryType;
-    if (!m_Factory) m_Factory = factory;
+    if (memoryType && !m_MemoryType.load(std::memory_order_relaxed))
+        m_MemoryType.store(memoryType, std::memory_order_release);
+    if (factory && !m_Factory.load(std::memory_order_relaxed)) m_Factory.store(factory, std::memory_order_release);
 }
 
 std::shared_ptr<IMemory> MemoryCollection::Create() {
@@ -63,8 +64,8 @@ std::shared_ptr<IMemory> MemoryCollection::Create() {
     const TypeInfo* type;
     {
         std::lock_guard<PoolLock> g(m_Lock);
-        factory = m_Factory;
-        type = m_MemoryType;
+        factory = m_Factory.load(std::memory_order_relaxed);
+        type = m_MemoryType.load(std::memory_order_relaxed);
     }
     if (factory) return factory();
     return CreateFromType(type);
@@ -103,7 +104,9 @@ void MemoryCollection::Add(std::int32_t count) {
     std::lock_guard<PoolLock> g(m_Lock);
     // Counted per object, so a failing constructor leaves the count true.
     for (std::int32_t i = 0; i < count; ++i) {
-        std::shared_ptr<IMemory> memory = m_Factory ? m_Factory() : CreateFromType(m_MemoryType);
+        MemoryFactory factory = m_Factory.load(std::memory_order_relaxed);
+        std::shared_ptr<IMemory> memory =
+            factory ? factory() : CreateFromType(m_MemoryType.load(std::memory_order_relaxed));
         memory->m_InPool = true;
         m_Memories.PushBack(std::move(memory));
         Bump(m_AddMemoryCount, 1);
@@ -125,7 +128,8 @@ void MemoryCollection::RemoveAll() {
 
 MemoryPoolInfo MemoryCollection::Snapshot() const {
     std::lock_guard<PoolLock> g(m_Lock);
-    return MemoryPoolInfo(m_MemoryType, static_cast<std::int32_t>(m_Memories.Size()), UsingMemoryCount(), AcquireMemoryCount(),
+    return MemoryPoolInfo(m_MemoryType.load(std::memory_order_relaxed), static_cast<std::int32_t>(m_Memories.Size()),
+                          UsingMemoryCount(), AcquireMemoryCount(),
                           ReleaseMemoryCount(), AddMemoryCount(), RemoveMemoryCount());
 }
 
@@ -181,7 +185,9 @@ MemoryCollection& MemoryPool::GetMemoryCollection(std::type_index cppType, const
             return *pool;
         }
     }
-    if ((memoryType && !pool->m_MemoryType) || (factory && !pool->m_Factory)) pool->LearnFactory(memoryType, factory);
+    if ((memoryType && !pool->m_MemoryType.load(std::memory_order_acquire)) ||
+        (factory && !pool->m_Factory.load(std::memory_order_acquire)))
+        pool->LearnFactory(memoryType, factory);
     return *pool;
 }
 

@@ -118,7 +118,7 @@ class MemoryCollection {
 public:
     MemoryCollection(std::type_index cppType, const Platform::TypeInfo* memoryType, MemoryFactory factory);
 
-    const Platform::TypeInfo* MemoryType() const { return m_MemoryType; }
+    const Platform::TypeInfo* MemoryType() const { return m_MemoryType.load(std::memory_order_acquire); }
     std::type_index CppType() const { return m_CppType; }
     std::int32_t UnusedMemoryCount() const;
     std::int32_t UsingMemoryCount() const { return m_UsingMemoryCount.load(std::memory_order_relaxed); }
@@ -187,8 +187,10 @@ private:
     Platform::Ring<std::shared_ptr<IMemory>> m_Memories;
     mutable PoolLock m_Lock;
     std::type_index m_CppType;
-    const Platform::TypeInfo* m_MemoryType;
-    MemoryFactory m_Factory;
+    // Learned later by a pool first made by Release: written under the lock,
+    // read anywhere.
+    std::atomic<const Platform::TypeInfo*> m_MemoryType;
+    std::atomic<MemoryFactory> m_Factory;
     // Written under the pool's lock only, read anywhere.
     std::atomic<std::int32_t> m_UsingMemoryCount{0};
     std::atomic<std::int32_t> m_AcquireMemoryCount{0};
