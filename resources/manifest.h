@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,61 @@ struct StringHash {
 };
 template <class V>
 using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+
+// Asset path -> bundle index: one flat table over the manifest's own bytes,
+// so a load makes no allocation per asset. Iterates in file order.
+class AssetTable {
+public:
+    struct Entry {
+        std::string_view first;  // the asset path
+        std::int32_t second;     // its bundle index
+    };
+    class Iterator {
+    public:
+        Iterator(const AssetTable* t, std::size_t i) : m_t(t), m_i(i) {}
+        Entry operator*() const { return m_t->At(m_i); }
+        Iterator& operator++() {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return m_i == o.m_i; }
+
+    private:
+        const AssetTable* m_t;
+        std::size_t m_i;
+    };
+
+    // Empties the table; its paths will be views into `text`, which it keeps.
+    void Reset(std::vector<std::uint8_t> text);
+    void Reserve(std::size_t count);
+    std::span<const std::uint8_t> Text() const noexcept { return m_text; }
+    // Appends the path text[offset, offset + length) in file order.
+    void Add(std::uint32_t offset, std::uint16_t length, std::int32_t index);
+    // Makes the added paths findable; the entry number of the first path
+    // added twice, if any (the table then finds nothing).
+    std::optional<std::size_t> Index();
+    const std::int32_t* Find(std::string_view path) const;
+
+    std::size_t size() const noexcept { return m_entries.size(); }
+    bool empty() const noexcept { return m_entries.empty(); }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, m_entries.size()}; }
+    Entry At(std::size_t i) const;
+
+private:
+    struct Slot {
+        std::uint32_t offset;
+        std::uint16_t length;
+        std::int32_t index;
+        std::uint32_t hash;
+    };
+    std::uint32_t Hash(const std::uint8_t* p, std::size_t n) const;
+
+    std::vector<std::uint8_t> m_text;
+    std::vector<Slot> m_entries;        // file order
+    std::vector<std::uint64_t> m_slots;  // hash << 32 | entry number + 1; 0 is free
+    std::uint64_t m_seed = 0;
+};
 
 class ManifestBundle {
 public:
@@ -41,6 +97,8 @@ public:
     virtual ~Manifest() = default;
 
     void LoadFromBinary(std::span<const std::uint8_t> binaryData);
+    // The same, keeping the bytes instead of a copy of them.
+    void LoadFromBinary(std::vector<std::uint8_t>&& binaryData);
 
     // The stored dependency array of the asset's bundle; empty for an unknown
     // path. ArgumentOutOfRangeException when the asset names a bundle index
@@ -50,7 +108,7 @@ public:
     virtual bool Contains(std::string_view assetPath) const;
 
     std::string version;
-    StringMap<std::int32_t> assetDict;
+    AssetTable assetDict;
     std::vector<ManifestBundle> bundleList;
 };
 
