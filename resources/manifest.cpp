@@ -13,6 +13,7 @@ namespace {
 using Platform::FormatException;
 
 const std::vector<std::string> kEmpty;
+const BundleNames kNoNames;
 constexpr std::string_view kAssets = "Assets/";
 
 class Reader {
@@ -83,20 +84,10 @@ std::uint64_t Mum(std::uint64_t a, std::uint64_t b) {
     return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
 }
 
-}  // namespace
-
-void AssetTable::Reset(std::vector<std::uint8_t> text) {
-    m_text = std::move(text);
-    m_entries.clear();
-    m_slots.clear();
-    m_seed = kSeed;
-}
-
-void AssetTable::Reserve(std::size_t count) { m_entries.reserve(count); }
-
-std::uint32_t AssetTable::Hash(const std::uint8_t* p, std::size_t n) const {
+// File-local, so the loops that call it can inline it.
+inline std::uint32_t HashPath(const std::uint8_t* p, std::size_t n, std::uint64_t seed) {
     constexpr std::uint64_t k1 = 0xa0761d6478bd642full, k2 = 0xe7037ed1a0b428dbull, k3 = 0x8ebc6af09c88c6e3ull;
-    std::uint64_t h = m_seed ^ k1 ^ (n * k3);
+    std::uint64_t h = seed ^ k1 ^ (n * k3);
     while (n > 16) {
         h = Mum(Read8(p) ^ k2, Read8(p + 8) ^ h);
         p += 16;
@@ -116,8 +107,34 @@ std::uint32_t AssetTable::Hash(const std::uint8_t* p, std::size_t n) const {
     return static_cast<std::uint32_t>(r ^ (r >> 32));
 }
 
-void AssetTable::Add(std::uint32_t offset, std::uint16_t length, std::int32_t index) {
-    m_entries.push_back({offset, length, index, Hash(m_text.data() + offset, length)});
+}  // namespace
+
+void AssetTable::Reset(std::vector<std::uint8_t> text) {
+    m_text = std::move(text);
+    m_entries.clear();
+    m_slots.clear();
+    m_seed = kSeed;
+}
+
+void AssetTable::Reserve(std::size_t count) { m_entries.reserve(count); }
+
+std::size_t AssetTable::AddRecords(std::size_t pos, std::size_t count) {
+    // The hot loop of a large manifest: records read in place, bounds checked against the end.
+    const std::uint8_t* const base = m_text.data();
+    const std::size_t size = m_text.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (size - pos < 2) throw Platform::IOException("Unable to read beyond the end of the stream.");
+        const auto n = static_cast<std::uint16_t>(base[pos] | base[pos + 1] << 8);
+        pos += 2;
+        if (size - pos < std::size_t{n} + 4) throw Platform::IOException("Unable to read beyond the end of the stream.");
+        std::uint32_t index;
+        std::memcpy(&index, base + pos + n, 4);
+        if constexpr (std::endian::native == std::endian::big) index = __builtin_bswap32(index);
+        m_entries.push_back({static_cast<std::uint32_t>(pos), n, static_cast<std::int32_t>(index),
+                             HashPath(base + pos, n, m_seed)});
+        pos += std::size_t{n} + 4;
+    }
+    return pos;
 }
 
 std::optional<std::size_t> AssetTable::Index() {
@@ -150,7 +167,7 @@ std::optional<std::size_t> AssetTable::Index() {
 const std::int32_t* AssetTable::Find(std::string_view path) const {
     if (m_slots.empty() || path.size() > UINT16_MAX) return nullptr;
     const auto* p = reinterpret_cast<const std::uint8_t*>(path.data());
-    const std::uint32_t hash = Hash(p, path.size());
+    const std::uint32_t hash = HashPath(p, path.size(), m_seed);
     const std::uint64_t tag = static_cast<std::uint64_t>(hash) << 32;
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -192,20 +209,7 @@ void Manifest::LoadFromBinary(std::vector<std::uint8_t>&& binaryData) {
     // An asset record takes at least 2 + 4 bytes; a bundle at least 2 + 8, plus 2 for its dependency count.
     const std::size_t assetCount = CheckedCount(r.Int32(), 6, r, "asset");
     assetDict.Reserve(assetCount);
-    // The hot loop of a large manifest: records read in place, bounds checked against the end.
-    const std::uint8_t* const base = data.data();
-    std::size_t pos = r.Position();
-    for (std::size_t i = 0; i < assetCount; ++i) {
-        if (data.size() - pos < 2) throw Platform::IOException("Unable to read beyond the end of the stream.");
-        const auto n = static_cast<std::uint16_t>(base[pos] | base[pos + 1] << 8);
-        pos += 2;
-        if (data.size() - pos < std::size_t{n} + 4) throw Platform::IOException("Unable to read beyond the end of the stream.");
-        std::uint32_t index;
-        std::memcpy(&index, base + pos + n, 4);
-        if constexpr (std::endian::native == std::endian::big) index = __builtin_bswap32(index);
-        assetDict.Add(static_cast<std::uint32_t>(pos), n, static_cast<std::int32_t>(index));
-        pos += std::size_t{n} + 4;
-    }
+    const std::size_t pos = assetDict.AddRecords(r.Position(), assetCount);
     r.Take(pos - r.Position());
     if (auto repeated = assetDict.Index())
         throw Platform::ArgumentException("An item with the same key has already been added. Key: " +
@@ -214,33 +218,36 @@ void Manifest::LoadFromBinary(std::vector<std::uint8_t>&& binaryData) {
     const std::size_t bundleCount = CheckedCount(r.Int32(), 12, r, "bundle");
     bundleList = {};
     bundleList.reserve(bundleCount);
+    std::vector<std::string_view> names(bundleCount);  // views into the kept bytes
     for (std::size_t i = 0; i < bundleCount; ++i) {
         ManifestBundle b;
-        b.name = r.Text();
+        const auto n = static_cast<std::size_t>(r.Uint(2));
+        names[i] = {reinterpret_cast<const char*>(r.Take(n)), n};
+        b.name.assign(names[i]);
         b.size = r.Int64();
         bundleList.push_back(std::move(b));
     }
     for (std::size_t i = 0; i < bundleCount; ++i) {
         auto d = static_cast<std::size_t>(r.Uint(2));
         if (d > r.Remaining() / 4) throw Platform::IOException("Unable to read beyond the end of the stream.");
-        std::vector<std::string> names;
-        names.reserve(d + 1);
-        names.push_back(bundleList[i].name);
+        BundleNames deps;
+        deps.reserve(d + 1);
+        deps.push_back(names[i]);
         for (std::size_t k = 0; k < d; ++k) {
             std::int32_t index = r.Int32();
             if (index < 0 || static_cast<std::size_t>(index) >= bundleCount)
                 throw FormatException("Manifest bundle " + bundleList[i].name + " depends on bundle " +
                                       std::to_string(index) + " outside the bundle list of " +
                                       std::to_string(bundleCount) + ".");
-            names.push_back(bundleList[static_cast<std::size_t>(index)].name);
+            deps.push_back(names[static_cast<std::size_t>(index)]);
         }
-        bundleList[i].dependencies = std::move(names);
+        bundleList[i].dependencies = std::move(deps);
     }
 }
 
-const std::vector<std::string>& Manifest::GetDependencies(std::string_view assetPath) const {
+const BundleNames& Manifest::GetDependencies(std::string_view assetPath) const {
     const std::int32_t* index = assetDict.Find(assetPath);
-    if (!index) return kEmpty;
+    if (!index) return kNoNames;
     // An asset naming a bundle outside the list fails alone, at its lookups.
     if (*index < 0 || static_cast<std::size_t>(*index) >= bundleList.size())
         throw Platform::ArgumentOutOfRangeException("Index was out of range. Must be non-negative and less than the size of the collection.", "index");

@@ -54,8 +54,10 @@ public:
     void Reset(std::vector<std::uint8_t> text);
     void Reserve(std::size_t count);
     std::span<const std::uint8_t> Text() const noexcept { return m_text; }
-    // Appends the path text[offset, offset + length) in file order.
-    void Add(std::uint32_t offset, std::uint16_t length, std::int32_t index);
+    // Appends `count` asset records (uint16 length, path, int32 bundle index)
+    // read from the text at pos, in file order; returns the position after
+    // them. IOException when the text ends first.
+    std::size_t AddRecords(std::size_t pos, std::size_t count);
     // Makes the added paths findable; the entry number of the first path
     // added twice, if any (the table then finds nothing).
     std::optional<std::size_t> Index();
@@ -74,7 +76,6 @@ private:
         std::int32_t index;
         std::uint32_t hash;
     };
-    std::uint32_t Hash(const std::uint8_t* p, std::size_t n) const;
 
     std::vector<std::uint8_t> m_text;
     std::vector<Slot> m_entries;        // file order
@@ -82,19 +83,29 @@ private:
     std::uint64_t m_seed = 0;
 };
 
+// Bundle names as the manifest holds them: views into its bytes, valid as
+// long as the manifest lives.
+using BundleNames = std::vector<std::string_view>;
+
 class ManifestBundle {
 public:
     std::string name;
     std::int64_t size = 0;
     // The bundle's own name first, then the names of the bundles it needs.
-    std::vector<std::string> dependencies;
+    BundleNames dependencies;
 };
 
 class Manifest {
 public:
     static constexpr std::uint32_t kMagic = 0x00594F4F;
 
+    Manifest() = default;
     virtual ~Manifest() = default;
+    // Moves keep the bytes the names view; a copy would not.
+    Manifest(Manifest&&) = default;
+    Manifest& operator=(Manifest&&) = default;
+    Manifest(const Manifest&) = delete;
+    Manifest& operator=(const Manifest&) = delete;
 
     void LoadFromBinary(std::span<const std::uint8_t> binaryData);
     // The same, keeping the bytes instead of a copy of them.
@@ -103,7 +114,7 @@ public:
     // The stored dependency array of the asset's bundle; empty for an unknown
     // path. ArgumentOutOfRangeException when the asset names a bundle index
     // outside the bundle list (the rest of the manifest stays usable).
-    virtual const std::vector<std::string>& GetDependencies(std::string_view assetPath) const;
+    virtual const BundleNames& GetDependencies(std::string_view assetPath) const;
     // Looks the path up with "Assets/" put in front when it is missing.
     virtual bool Contains(std::string_view assetPath) const;
 

@@ -14,6 +14,7 @@ namespace {
 
 using namespace Testing;
 using Strings = std::vector<std::string>;
+using Names = BundleNames;
 
 Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -43,8 +44,8 @@ TEST(Manifest, ReadsHandWrittenBytes) {
     EXPECT_EQ(m.bundleList[0].name, "x");
     EXPECT_EQ(m.bundleList[0].size, 5);
     EXPECT_EQ(m.bundleList[1].size, static_cast<std::int64_t>(0x8000000000000102ull));
-    EXPECT_EQ(m.GetDependencies("Assets/a"), (Strings{"y"}));       // D = 0: own name only
-    EXPECT_EQ(m.GetDependencies("Assets/b"), (Strings{"x", "y"}));  // own bundle first
+    EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{"y"}));       // D = 0: own name only
+    EXPECT_EQ(m.GetDependencies("Assets/b"), (Names{"x", "y"}));  // own bundle first
     // The stored array itself, not a copy.
     EXPECT_EQ(&m.GetDependencies("Assets/b"), &m.bundleList[0].dependencies);
 }
@@ -81,7 +82,7 @@ TEST(Manifest, EmptyManifestAndLongTexts) {
     Manifest m;
     m.LoadFromBinary(ManifestBytes({std::string(65535, 'v'), {{"Assets/a", 0}}, {{longName, 1}}, {{}}}));
     EXPECT_EQ(m.version.size(), 65535u);
-    EXPECT_EQ(m.GetDependencies("Assets/a"), (Strings{longName}));
+    EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{longName}));
 }
 
 TEST(Manifest, MalformedDataFailsWithClearErrors) {
@@ -137,7 +138,7 @@ TEST(Manifest, AssetNamingABundleOutsideTheListFailsAlone) {
         SCOPED_TRACE(bad);
         Manifest m;
         m.LoadFromBinary(ManifestBytes({"v", {{"Assets/a", 1}, {"Assets/bad", bad}}, {{"x", 1}, {"y", 2}}, {{}, {0}}}));
-        EXPECT_EQ(m.GetDependencies("Assets/a"), (Strings{"y", "x"}));
+        EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{"y", "x"}));
         EXPECT_TRUE(m.Contains("Assets/bad"));
         try {
             m.GetDependencies("Assets/bad");
@@ -159,7 +160,7 @@ TEST(Manifest, EveryTruncationFailsWithoutReadingPastTheEnd) {
     }
     Manifest m;
     m.LoadFromBinary(full);
-    EXPECT_EQ(m.GetDependencies("Assets/b"), (Strings{"x", "y"}));
+    EXPECT_EQ(m.GetDependencies("Assets/b"), (Names{"x", "y"}));
 }
 
 TEST(Manifest, IncompleteLoadKeepsAnsweringSafely) {
@@ -216,9 +217,9 @@ TEST_F(VersionsTest, InitializeReadsDownloadCopyBeforeBuiltIn) {
     EXPECT_EQ(Versions::Manifest->version, "download");
     EXPECT_FALSE(Versions::isBuiltIn);
 
-    const std::vector<std::string>* deps = nullptr;
+    const BundleNames* deps = nullptr;
     ASSERT_TRUE(Versions::GetDependencies("a", deps));  // finds the entry stored with "Assets/"
-    EXPECT_EQ(*deps, (Strings{"c", "b"}));
+    EXPECT_EQ(*deps, (Names{"c", "b"}));
     EXPECT_EQ(deps, &Versions::Manifest->bundleList[1].dependencies);
     EXPECT_FALSE(Versions::GetDependencies("Assets/zz", deps));
     EXPECT_EQ(deps, nullptr);
@@ -228,7 +229,7 @@ TEST_F(VersionsTest, InitializeReadsDownloadCopyBeforeBuiltIn) {
 
 TEST_F(VersionsTest, MissingAndBadFiles) {
     EXPECT_FALSE(Versions::Contains("Assets/a"));  // nothing loaded yet
-    const std::vector<std::string>* deps = nullptr;
+    const BundleNames* deps = nullptr;
     EXPECT_FALSE(Versions::GetDependencies("Assets/a", deps));
 
     tree->WriteRes("manifest.bytes", ManifestBytes({"good", {{"Assets/a", 0}}, {{"b", 0}}, {{}}}));
