@@ -15,6 +15,7 @@
 #include "platform/console/console.h"
 #include "platform/loop/frame_loop.h"
 #include "resources/asset.h"
+#include "resources/file_helper.h"
 #include "resources/path_manager.h"
 #include "resources/resource_clock.h"
 #include "resources/updater.h"
@@ -116,8 +117,9 @@ void BM_ManifestLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ManifestLoad)->Unit(benchmark::kMillisecond);
 
-// The load as ManifestAsset does it (read, then parse the bytes it keeps)
-// against the raw read(2) alone, alternating in every iteration; goal: at most 3.
+// The load as ManifestAsset does it (the bounded read of a downloaded file,
+// then the parse of the bytes it keeps) against a raw read(2) of the same
+// file, both in every iteration; goal: load_over_read at most 3.
 void BM_ManifestLoadVersusRead(benchmark::State& state) {
     const auto& path = BigManifestFile();
     double load = 0, read = 0;
@@ -127,7 +129,8 @@ void BM_ManifestLoadVersusRead(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         Bytes raw = ReadFile(path);
         auto t1 = std::chrono::steady_clock::now();
-        m.LoadFromBinary(ReadFile(path));
+        m.LoadFromBinary(std::move(*Runtime::FileHelper::ReadInside(Dir().root.string(), "big/manifest.bytes",
+                                                                    Runtime::FileKind::Manifest)));
         auto t2 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(m.assetDict.size());
         benchmark::DoNotOptimize(raw.data());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
@@ -284,6 +287,42 @@ TEST_F(VersionsTest, ClearDownloadDeletesTheFourFoldersOnly) {
     EXPECT_FALSE(std::filesystem::exists(d / "Dll"));
     EXPECT_TRUE(std::filesystem::exists(d / "Logs/2026_01_01/Log_1.log"));
     EXPECT_TRUE(std::filesystem::exists(d / "Res.txt"));
+}
+
+// The flat asset table against a std::map over random manifests, repeats
+// included: every path is found with its index, unknown ones are not, and
+// iteration keeps file order.
+TEST(Manifest, AssetTableMatchesAMapModel) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int count = static_cast<int>(rng() % 3000);
+        ManifestLayout layout{"v", {}, {{"b", 0}}, {{}}};
+        std::map<std::string, std::int32_t> model;
+        for (int i = 0; i < count; ++i) {
+            // Short, long and shared-prefix names.
+            std::string path = "Assets/" + std::string(rng() % 40, 'p') + "/" + std::to_string(i);
+            model.emplace(path, 0);
+            layout.assets.push_back({path, 0});
+        }
+        const bool repeated = count > 0 && round % 4 == 3;
+        if (repeated) layout.assets.push_back(layout.assets[rng() % layout.assets.size()]);
+        Manifest m;
+        if (repeated) {
+            EXPECT_THROW(m.LoadFromBinary(ManifestBytes(layout)), Platform::ArgumentException);
+            continue;
+        }
+        m.LoadFromBinary(ManifestBytes(layout));
+        ASSERT_EQ(m.assetDict.size(), model.size());
+        std::size_t i = 0;
+        for (auto [path, index] : m.assetDict) {
+            EXPECT_EQ(path, layout.assets[i++].first);
+            EXPECT_EQ(index, 0);
+        }
+        for (auto& [path, index] : model) EXPECT_TRUE(m.Contains(path)) << path;
+        EXPECT_FALSE(m.Contains("Assets/missing"));
+        EXPECT_FALSE(m.Contains("Assets/" + std::string(41, 'p') + "/0"));
+    }
 }
 
 }  // namespace
