@@ -11,6 +11,7 @@
 #include "resources/tests/fixtures.h"
 #include "resources/manifest_asset.h"
 #include "resources/versions.h"
+#include "testing/throws.h"
 
 namespace Corvane::Runtime {
 namespace {
@@ -143,12 +144,9 @@ TEST(Manifest, AssetNamingABundleOutsideTheListFailsAlone) {
         m.LoadFromBinary(ManifestBytes({"v", {{"Assets/a", 1}, {"Assets/bad", bad}}, {{"x", 1}, {"y", 2}}, {{}, {0}}}));
         EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{"y", "x"}));
         EXPECT_TRUE(m.Contains("Assets/bad"));
-        try {
-            m.GetDependencies("Assets/bad");
-            ADD_FAILURE() << "no error";
-        } catch (const Platform::ArgumentOutOfRangeException& e) {
-            EXPECT_EQ(e.ParamName(), "index");
-        }
+        EXPECT_THAT([&] { m.GetDependencies("Assets/bad"); },
+                    Corvane::Testing::ThrowsExactly<Platform::ArgumentOutOfRangeException>(
+                        "Index was out of range. Must be non-negative and less than the size of the collection.", "index"));
     }
 }
 
