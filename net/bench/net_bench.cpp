@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -355,6 +356,62 @@ void BM_CutAndDecode(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// The main thread's share alone, on one thread and without a socket: 1000
+// small frames placed in a connection's receive ring, then cut, decoded and
+// dispatched by Update; the bare side cuts and decodes the same bytes from a
+// plain array and calls a listener.
+Bytes FloodBytes() {
+    SprotoType::C2S_heartBeat::response r;
+    r.SetTime("12:00:00");
+    Bytes all;
+    for (int i = 0; i < kFlood; ++i) {
+        Bytes f = Encode(1, 0, r);
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    return all;
+}
+
+void BM_UpdateFromRing_Corvane(benchmark::State& state) {
+    Protocol::Instance();
+    Bytes flood = FloodBytes();
+    auto c = std::make_shared<Wirefold::Tcp::TcpConnection>(std::make_shared<Corvane::Runtime::PackageCoder>(), 0,
+                                                            Wirefold::Tcp::NetService::Create());
+    long delivered = 0;
+    c->ReceiveMessage += [&delivered](Wirefold::Tcp::TcpConnection*, Sproto::SprotoTypeBase* m,
+                                      Wirefold::Tcp::ByteArraySpan) {
+        if (m) ++delivered;
+    };
+    c->Update();  // the "package" event of nothing
+    for (auto _ : state) {
+        c->ReceiveBuffer().WriteAtEnd(flood);
+        long target = delivered + kFlood;
+        while (delivered < target) c->Update();
+    }
+    state.SetItemsProcessed(delivered);
+    c->Dispose();
+}
+
+void BM_UpdateFromRing_Bare(benchmark::State& state) {
+    Protocol::Instance();
+    Bytes flood = FloodBytes();
+    BareDecoder decoder;
+    long delivered = 0;
+    std::function<void(SprotoType::C2S_heartBeat::response*)> listener = [&delivered](auto* m) {
+        if (m) ++delivered;
+    };
+    for (auto _ : state) {
+        std::size_t at = 0;
+        while (flood.size() - at >= 2) {
+            std::size_t n = static_cast<std::size_t>(flood[at]) << 8 | flood[at + 1];
+            if (flood.size() - at < n + 2) break;
+            decoder.Decode(flood.data() + at + 2, n);
+            listener(&decoder.reply);
+            at += n + 2;
+        }
+    }
+    state.SetItemsProcessed(delivered);
+}
+
 // Heap bytes in use (all threads).
 long HeapInUse() { return static_cast<long>(::mallinfo2().uordblks); }
 
@@ -385,6 +442,8 @@ BENCHMARK(BM_FramesCutOnly_BareAsio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_Corvane)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_BareAsio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_CutAndDecode);
+BENCHMARK(BM_UpdateFromRing_Corvane);
+BENCHMARK(BM_UpdateFromRing_Bare);
 BENCHMARK(BM_ZeroPack);
 BENCHMARK(BM_ZeroUnpack);
 BENCHMARK(BM_UnboundedQueueFlood)->Arg(100)->Iterations(3)->UseRealTime();
