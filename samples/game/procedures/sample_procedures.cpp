@@ -19,6 +19,7 @@
 #include "net/sproto_type.h"
 #include "platform/app/application.h"
 #include "platform/console/console.h"
+#include "samples/game/sample_settings.h"
 
 namespace SampleGame {
 using namespace Corvane::Runtime;
@@ -100,9 +101,9 @@ class ProcedureResourcesUpdate : public Passing<ProcedureResourcesInit> {
 public:
     ProcedureResourcesUpdate() : Passing("ResourcesUpdate: nothing to download") {}
 };
-// Asks the game server named by CORVANE_GAME_SERVER ("host:port") for its
-// versions over channel 0 and goes on once it answered, failed, closed the
-// connection or timed out. One answer is handled; later ones are ignored.
+// Asks the game server the player named ("host:port") for its versions over
+// channel 0 and goes on once it answered, failed, closed the connection or
+// timed out. One answer is handled; later ones are ignored.
 class ProcedureCheckVersion : public ProcedureBase {
 protected:
     using Connection = Wirefold::Tcp::TcpConnection;
@@ -113,8 +114,7 @@ protected:
         m_waited = 0;
         // Shared with the callbacks, which can outlive this visit (a late reply).
         m_check = std::make_shared<Check>();
-        const char* server = std::getenv("CORVANE_GAME_SERVER");
-        std::string address = server ? server : "";
+        const std::string& address = Corvane::Sample::SampleSettings::GameServer();
         auto colon = address.rfind(':');
         int port = colon == std::string::npos ? 0 : std::atoi(address.c_str() + colon + 1);
         if (colon == std::string::npos || port <= 0 || port > 65535) {
