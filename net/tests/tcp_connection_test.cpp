@@ -72,13 +72,13 @@ protected:
         ASSERT_TRUE(Pump([&] { return rec.Has("connected"); }));
     }
     bool Pump(const std::function<bool()>& pred) {
-        return WaitFor([&] {
+        return PollUntil([&] {
             conn->Update();
             return pred();
         });
     }
     bool Queued(std::size_t n) {
-        return WaitFor([&] { return conn->QueuedCount() >= n; });
+        return PollUntil([&] { return conn->QueuedCount() >= n; });
     }
 
     // State shared with work posted to the I/O thread; it outlives a test
@@ -202,7 +202,7 @@ TEST_F(TcpConnectionTest, FramesSplitAcrossReceivesAreReassembled) {
     std::size_t cut = a.size() + b.size() + 3;
     server.Write(Bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut)));
     ASSERT_TRUE(Queued(2));
-    ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == 3; }));
+    ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == 3; }));
     server.Write(Bytes(all.begin() + static_cast<std::ptrdiff_t>(cut), all.end()));
     ASSERT_TRUE(Pump([&] { return rec.Count("message") == 3; }));
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected", "message heartbeat a", "message heartbeat b",
@@ -215,7 +215,7 @@ TEST_F(TcpConnectionTest, FrameArrivingByteByByteIsCutOnce) {
     Bytes f = HeartbeatReply(0, "slow");
     server.WriteInChunks(f, 1, [&](std::size_t k) {
         if (k < f.size()) {
-            ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
+            ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
         }
     });
     ASSERT_TRUE(Pump([&] { return rec.Count("message") == 1; }));
@@ -276,7 +276,7 @@ TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
     // completion cannot notice it first: the writes meet the closed peer.
     // gate: release = the peer closed, state 1 = the writes are done.
     service->Post([g = gate, c = conn] {
-        WaitFor([&] { return g->release.load(); });
+        PollUntil([&] { return g->release.load(); });
         Bytes one{1};
         auto end = std::chrono::steady_clock::now() + kDeadline;
         while (c->QueuedCount() == 0 && std::chrono::steady_clock::now() < end) {
@@ -288,7 +288,7 @@ TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
     });
     server.CloseClient();
     gate->release = true;
-    ASSERT_TRUE(WaitFor([&] { return gate->state.load() == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return gate->state.load() == 1; }));
     ASSERT_TRUE(Pump([&] { return rec.Count("error") >= 1; })) << ::testing::PrintToString(rec.lines);
     std::string e = rec.lines[1];
     EXPECT_TRUE(e == "error: Broken pipe" || e == "error: Connection reset by peer") << e;
@@ -300,13 +300,13 @@ TEST_F(TcpConnectionTest, ReliableCheckSeesThePeerCloseBeforeTheReceiveCompletes
     EXPECT_TRUE(conn->IsReliableConnected());
     // gate: release = the peer closed; state 1 = close seen while IsConnected is still true.
     service->Post([g = gate, c = conn] {
-        WaitFor([&] { return g->release.load(); });
-        bool sawClose = WaitFor([&] { return !c->IsReliableConnected(); });
+        PollUntil([&] { return g->release.load(); });
+        bool sawClose = PollUntil([&] { return !c->IsReliableConnected(); });
         g->state = sawClose && c->IsConnected() ? 1 : 2;
     });
     server.CloseFin();
     gate->release = true;
-    ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+    ASSERT_TRUE(PollUntil([&] { return gate->state.load() != 0; }));
     EXPECT_EQ(gate->state.load(), 1);
     ASSERT_TRUE(Pump([&] { return rec.Has("closed"); }));
     EXPECT_FALSE(conn->IsReliableConnected());
@@ -455,16 +455,16 @@ TEST_F(TcpConnectionTest, DisposeKeepsTheSendBufferUntilThePendingSendStops) {
                 return;
             }
             g->state = 1;
-            WaitFor([&] { return g->release.load(); });
+            PollUntil([&] { return g->release.load(); });
         });
-        ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+        ASSERT_TRUE(PollUntil([&] { return gate->state.load() != 0; }));
         held = gate->state.load() == 1;
     }
     ASSERT_TRUE(held) << "no asynchronous send stayed pending";
     conn->Dispose();
     EXPECT_TRUE(conn->SendBufferHeld());
     gate->release = true;
-    EXPECT_TRUE(WaitFor([&] { return !conn->SendBufferHeld(); }));
+    EXPECT_TRUE(PollUntil([&] { return !conn->SendBufferHeld(); }));
 }
 
 // The peer stops reading: the kernel buffers fill, then the send buffer, and
