@@ -1,13 +1,13 @@
 #include "tools/bundles/bundle_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "platform/base/statics.h"
 #include "platform/bundle/asset_bundle.h"
 #include "resources/manifest.h"
+#include "testing/temp_folder.h"
 
 namespace Corvane::Tools {
 namespace {
@@ -41,15 +41,13 @@ class BundleBuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::ResetAllStatics();
-        dir = std::filesystem::temp_directory_path() / ("bundle_tool_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "src");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void Source(const std::string& name, const std::string& content) {
         std::ofstream(dir / "src" / name, std::ios::binary) << content;
     }
-    std::filesystem::path dir;
+    Corvane::Testing::TempFolder temp{"bundle_tool"};
+    std::filesystem::path dir = temp.Path();
 };
 
 TEST_F(BundleBuildTest, BuildsFilesTheRuntimeReads) {
