@@ -1,5 +1,6 @@
 #include "tools/bundles/bundle_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,9 +9,12 @@
 #include "platform/bundle/asset_bundle.h"
 #include "resources/manifest.h"
 #include "testing/temp_folder.h"
+#include "testing/throws.h"
 
 namespace Corvane::Tools {
 namespace {
+
+using Corvane::Testing::ThrowsExactly;
 
 Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -112,12 +116,8 @@ TEST_F(BundleBuildTest, FaultyDescriptionsWriteNothing) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            WriteBuild(ReadDescription(c.json, dir / "src"), dir / "out");
-            ADD_FAILURE() << "no error";
-        } catch (const ToolError& e) {
-            EXPECT_EQ(std::string(e.what()), c.error);
-        }
+        EXPECT_THAT([&] { WriteBuild(ReadDescription(c.json, dir / "src"), dir / "out"); },
+                    ThrowsExactly<ToolError>(c.error));
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     }
 }
