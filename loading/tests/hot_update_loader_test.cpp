@@ -7,7 +7,6 @@
 #include "loading/code_settings.h"
 #include "loading/tests/test_support.h"
 #include "loading/xxtea.h"
-#include "testing/poll.h"
 
 using namespace Corvane::Runtime;
 using namespace LoadingTest;
@@ -90,8 +89,8 @@ TEST_F(HotUpdateLoaderTest, WorkersAreJoinedNotLeftRunning) {
     for (int i = 0; i < 4; ++i) HotUpdateLoader::OnStartGame();
     HotUpdateLoader::JoinWorkers();
     // The kernel may list a joined thread for a moment after join returns.
-    EXPECT_TRUE(Corvane::Testing::PollUntil([&] { return ThreadCount() == before; }))
-        << ThreadCount() << " threads, " << before << " before";
+    EXPECT_TRUE(PollUntil([&] { return ThreadCount() == before; })) << ThreadCount() << " threads, " << before
+                                                                     << " before";
     EXPECT_EQ(capture->Count(kComplete), 4);
 }
 

@@ -3,15 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "loading/code_settings.h"
 #include "loading/tests/test_support.h"
 #include "platform/loop/frame_loop.h"
-#include "testing/poll.h"
 
 using namespace Corvane::Runtime;
 using namespace LoadingTest;
@@ -160,9 +157,9 @@ TEST_F(LuaCacheTest, LoadWaitsForTheWorkerAndTheTaskIsClearedAFrameLater) {
     EXPECT_EQ(Str(LuaCache::ReadAllBytes("main.lua", 0)), "print(1)");
     LuaCache::LoadSync();  // filled: no second worker
     // The task is cleared at the first frame after the worker marked itself ended.
-    EXPECT_TRUE(Corvane::Testing::PollUntil([] { return !LuaCache::HasTask(); }, Corvane::Testing::kPollDeadline, [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(PollUntil([] {
         P::FrameLoop::StepFrames(1, 1.0f / 60);
+        return !LuaCache::HasTask();
     }));
 }
 
