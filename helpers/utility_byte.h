@@ -36,6 +36,13 @@ public:
 };
 
 class Converter {
+    template <class T>
+    static constexpr bool kScalar = std::is_same_v<T, bool> || std::is_same_v<T, char16_t> ||
+                                    std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::uint16_t> ||
+                                    std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t> ||
+                                    std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t> ||
+                                    std::is_same_v<T, float> || std::is_same_v<T, double>;
+
 public:
     static constexpr float InchesToCentimeters = 2.54f;
     static constexpr float CentimetersToInches = 0.3937008f;
@@ -46,15 +53,15 @@ public:
 
     // bool, char16_t, the 16/32/64-bit integers, float, double.
     template <class T>
+        requires kScalar<T>
     static ByteArray GetBytes(T value) {
-        static_assert(kScalar<T>);
         ByteArray out(sizeof(T));
         std::memcpy(out.data(), &value, sizeof(T));
         return out;
     }
     template <class T>
+        requires kScalar<T>
     static void GetBytes(T value, ByteArray* buffer, int startIndex = 0) {
-        static_assert(kScalar<T>);
         CheckRange(buffer, startIndex, sizeof(T), "Buffer is invalid.");
         std::memcpy(buffer->data() + startIndex, &value, sizeof(T));
     }
@@ -98,13 +105,6 @@ public:
 
     static void CheckRange(const ByteArray* buffer, long long startIndex, long long count, const char* missing);
 
-private:
-    template <class T>
-    static constexpr bool kScalar = std::is_same_v<T, bool> || std::is_same_v<T, char16_t> ||
-                                    std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::uint16_t> ||
-                                    std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t> ||
-                                    std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t> ||
-                                    std::is_same_v<T, float> || std::is_same_v<T, double>;
 };
 
 }  // namespace Corvane::Runtime::Utility
