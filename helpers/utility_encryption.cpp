@@ -1,5 +1,7 @@
 #include "helpers/utility_encryption.h"
 
+#include <cstring>
+
 namespace Corvane::Runtime::Utility {
 
 using Platform::Exception;
@@ -18,10 +20,11 @@ void Check(const ByteArray& bytes, int startIndex, int length, const ByteArray* 
 
 void Encryption::XorRange(std::uint8_t* data, std::size_t length, std::size_t offset, const std::uint8_t* code,
                           std::size_t codeLength) {
-    // The code repeated into a block whose length is a multiple of its own, so
-    // that the inner loop is a plain byte-wise XOR the compiler vectorises.
+    // The code repeated into a block whose length is a multiple of its own and
+    // of 8, so that the inner loop XORs whole 64-bit words.
     constexpr std::size_t kBlock = 4096;
-    std::size_t period = codeLength * ((kBlock + codeLength - 1) / codeLength);
+    std::size_t unit = codeLength * 8;
+    std::size_t period = unit * ((kBlock + unit - 1) / unit);
     std::vector<std::uint8_t> pattern(std::min(period, length));
     for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = code[(offset + k) % codeLength];
     const std::uint8_t* pat = pattern.data();
@@ -29,7 +32,15 @@ void Encryption::XorRange(std::uint8_t* data, std::size_t length, std::size_t of
     for (std::size_t done = 0; done < length; done += n) {
         std::size_t chunk = std::min(n, length - done);
         std::uint8_t* d = data + done;
-        for (std::size_t k = 0; k < chunk; ++k) d[k] ^= pat[k];
+        std::size_t k = 0;
+        for (; k + 8 <= chunk; k += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, d + k, 8);
+            std::memcpy(&b, pat + k, 8);
+            a ^= b;
+            std::memcpy(d + k, &a, 8);
+        }
+        for (; k < chunk; ++k) d[k] ^= pat[k];
     }
 }
 
