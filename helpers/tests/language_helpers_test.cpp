@@ -14,27 +14,13 @@
 #include "helpers/reflection_extension.h"
 #include "helpers/string_extention.h"
 #include "helpers/tests/test_support.h"
+#include "testing/throws.h"
 #include "platform/base/type_registry.h"
 
 using namespace Corvane;
 using Platform::Value;
 using HelpersTest::Clean;
-
-namespace {
-
-template <class E, class F>
-void ExpectThrow(F&& f, const std::string& text) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception";
-    } catch (const E& e) {
-        EXPECT_EQ(std::string(e.what()), text);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "wrong exception: " << e.what();
-    }
-}
-
-}  // namespace
+using Corvane::Testing::ThrowsExactly;
 
 TEST(MergeSort, MatchesStableSortWithTheReversedComparison) {
     std::mt19937 rng(7);
@@ -70,12 +56,9 @@ TEST(StringExtention, TextRules) {
     EXPECT_EQ(StringExtention::ToFloat(std::string("1,000.5"), 0), 1000.5f);
     EXPECT_EQ(StringExtention::FillFormat(std::string("{0}-{1}"), {Value(1), Value(std::string("x"))}), "1-x");
     EXPECT_FALSE(StringExtention::IsTrimNotNullAndEmpty(std::string("\xC2\xA0 ")));
-    ExpectThrow<Platform::ArgumentException>([] { StringExtention::UppercaseFirst(std::string()); },
-                                             "The text must not be empty.");
-    ExpectThrow<Platform::ArgumentNullException>([] { StringExtention::LowercaseFirst(std::nullopt); },
-                                                 "Value cannot be null.");
-    ExpectThrow<Platform::FormatException>([] { StringExtention::FillFormat(std::string("{1}"), {Value(1)}); },
-                                           "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+    EXPECT_THAT([] { StringExtention::UppercaseFirst(std::string()); }, ThrowsExactly<Platform::ArgumentException>("The text must not be empty.", "str"));
+    EXPECT_THAT([] { StringExtention::LowercaseFirst(std::nullopt); }, ThrowsExactly<Platform::ArgumentNullException>("Value cannot be null.", "str"));
+    EXPECT_THAT([] { StringExtention::FillFormat(std::string("{1}"), {Value(1)}); }, ThrowsExactly<Platform::FormatException>("Index (zero based) must be greater than or equal to zero and less than the size of the argument list."));
 }
 
 TEST(IOExtension, PathTable) {
@@ -111,12 +94,11 @@ TEST(IOExtension, PathTable) {
     EXPECT_EQ(IOExtension::Combine({"a", "b\\c", "d"}), "a/b/c/d");
     EXPECT_EQ(IOExtension::CombinePath(std::string("a/"), std::string("/abs")), "/abs");
     EXPECT_EQ(IOExtension::GetFileNameWithoutExtention(std::string("a|b.c"), '|'), "b");
-    ExpectThrow<Platform::ArgumentException>([] { IOExtension::GetDirectoryName(std::string("name.txt")); },
-                                             "The path has no \"/\".");
+    EXPECT_THAT([] { IOExtension::GetDirectoryName(std::string("name.txt")); }, ThrowsExactly<Platform::ArgumentException>("The path has no \"/\".", "fileName"));
 }
 
 TEST(IOExtension, WalksListFilesInOrderAndNeverFollowLinks) {
-    HelpersTest::TempDir tmp, outside;
+    Corvane::Testing::TempFolder tmp, outside;
     tmp.Write("a.PNG", "x");
     tmp.Write("b.txt", "x");
     tmp.Write("sub/c.png", "x");
@@ -133,11 +115,10 @@ TEST(IOExtension, WalksListFilesInOrderAndNeverFollowLinks) {
 }
 
 TEST(IOExtension, ReadTextDecodesByMark) {
-    HelpersTest::TempDir tmp;
+    Corvane::Testing::TempFolder tmp;
     tmp.Write("u16.txt", std::string("\xFF\xFE" "a\0b\0", 6));
     EXPECT_EQ(IOExtension::ReadText(tmp.Str("u16.txt")), "ab");
-    ExpectThrow<Platform::IOException>([&] { IOExtension::ReadText(tmp.Str("none.txt")); },
-                                       "Could not find file '" + tmp.Str("none.txt") + "'.");
+    EXPECT_THAT([&] { IOExtension::ReadText(tmp.Str("none.txt")); }, ThrowsExactly<Platform::IOException>("Could not find file '" + tmp.Str("none.txt") + "'."));
 }
 
 class CommonExtensionsTest : public Clean {};
@@ -196,10 +177,8 @@ TEST(Collections, FilterJoinLastUnionMerge) {
     const std::vector<int>* none = nullptr;
     EXPECT_TRUE(CollectionToolExtensions::KFilter(none, KFilterAction<int>()).empty());
     EXPECT_EQ(CollectionToolExtensions::KFirstOrDefault(none), 0);
-    ExpectThrow<Platform::ArgumentNullException>([&] { CollectionToolExtensions::KToList(none); },
-                                                 "Value cannot be null.");
-    ExpectThrow<Platform::ArgumentNullException>(
-        [&] { CollectionToolExtensions::KFilter(&nums, KFilterAction<int>()); }, "Value cannot be null.");
+    EXPECT_THAT([&] { CollectionToolExtensions::KToList(none); }, ThrowsExactly<Platform::ArgumentNullException>("Value cannot be null.", "source"));
+    EXPECT_THAT([&] { CollectionToolExtensions::KFilter(&nums, KFilterAction<int>()); }, ThrowsExactly<Platform::ArgumentNullException>("Value cannot be null.", "testAction"));
     std::vector<int> a{1, 1, 2}, b{2, 3};
     EXPECT_EQ(CollectionToolExtensions::KUnion(&a, &b, std::equal_to<int>()), (std::vector<int>{1, 2, 3}));
     std::vector<int> single{1}, empty;
@@ -213,14 +192,12 @@ TEST(Collections, FilterJoinLastUnionMerge) {
     auto merged = IEnumerableExtension::Merge(d1, {d2});
     EXPECT_EQ(merged.Count(), 1u);
     EXPECT_EQ(*merged.Find(1), "a");
-    ExpectThrow<Platform::ArgumentException>([&] { IEnumerableExtension::Merge(d1, {d3}); },
-                                             "An item with the same key has already been added. Key: 1");
+    EXPECT_THAT([&] { IEnumerableExtension::Merge(d1, {d3}); }, ThrowsExactly<Platform::ArgumentException>("An item with the same key has already been added. Key: 1", "key"));
     EXPECT_EQ(d1.Count(), 1u) << "Merge leaves its argument";
 
     std::vector<int> seen;
     std::function<void(int&)> missing;
-    ExpectThrow<Platform::ArgumentNullException>([&] { IEnumerableExtension::ForEach(nums, missing); },
-                                                 "Value cannot be null.");
+    EXPECT_THAT([&] { IEnumerableExtension::ForEach(nums, missing); }, ThrowsExactly<Platform::ArgumentNullException>("Value cannot be null.", "action"));
     IEnumerableExtension::ForEachReverse(nums, [&](int& v, int i) { seen.push_back(v * 10 + i); });
     EXPECT_EQ(seen, (std::vector<int>{32, 21, 10}));
 }
@@ -278,15 +255,11 @@ TEST(ReflectionExtension, ReachesOnlyRegisteredMembers) {
     EXPECT_EQ(ReflectionExtension::GetPrivateField<int>(obj, "secret"), 42);
     ReflectionExtension::SetPrivateField(obj, "secret", Value(1));
     EXPECT_EQ(ReflectionExtension::CallPrivateMethod(obj, "Hidden", {}).Get<int>(), 8);
-    ExpectThrow<Platform::ArgumentException>([&] { ReflectionExtension::GetPrivateField<int>(obj, "unregistered"); },
-                                             "Member 'unregistered' is not registered on '" +
-                                                 TypeNameOf(typeid(Target)) + "'.");
-    ExpectThrow<Platform::ArgumentException>([&] { ReflectionExtension::InvokeByReflect(obj, "Heal", {Value(std::string("x"))}); },
-                                             "Object of type 'System.String' cannot be converted to type 'System.Int32'.");
-    ExpectThrow<Platform::ArgumentException>([&] { ReflectionExtension::InvokeByReflect(obj, "Heal", {}); },
-                                             "Parameter count mismatch.");
-    ExpectThrow<Platform::NullReferenceException>([] { ReflectionExtension::GetFieldByReflect(nullptr, "hp"); },
-                                                  "Object reference not set to an instance of an object.");
+    EXPECT_THAT([&] { ReflectionExtension::GetPrivateField<int>(obj, "unregistered"); }, ThrowsExactly<Platform::ArgumentException>("Member 'unregistered' is not registered on '" +
+                                                 TypeNameOf(typeid(Target)) + "'."));
+    EXPECT_THAT([&] { ReflectionExtension::InvokeByReflect(obj, "Heal", {Value(std::string("x"))}); }, ThrowsExactly<Platform::ArgumentException>("Object of type 'System.String' cannot be converted to type 'System.Int32'."));
+    EXPECT_THAT([&] { ReflectionExtension::InvokeByReflect(obj, "Heal", {}); }, ThrowsExactly<Platform::ArgumentException>("Parameter count mismatch."));
+    EXPECT_THAT([] { ReflectionExtension::GetFieldByReflect(nullptr, "hp"); }, ThrowsExactly<Platform::NullReferenceException>("Object reference not set to an instance of an object."));
     const auto* hp = Reflection::FindField(typeid(Target), "hp", Reflection::Access::Public);
     ASSERT_NE(hp, nullptr);
     EXPECT_TRUE(ReflectionExtension::HasAttribute(*hp, typeid(Tagged), false));

@@ -14,7 +14,7 @@ namespace {
 
 // Runs the probe program on the given request lines and returns its answer lines.
 std::vector<json> RunProbe(const std::vector<std::string>& requests) {
-    HelpersTest::TempDir tmp;
+    Corvane::Testing::TempFolder tmp;
     {
         std::ofstream in(tmp.Path() / "requests.jsonl");
         for (const auto& r : requests) in << r << "\n";

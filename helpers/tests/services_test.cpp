@@ -245,7 +245,7 @@ TEST_F(ServicesTest, BodyExtensionsMirror) {
 }
 
 TEST_F(ServicesTest, PlayerPrefsLastAcrossRuns) {
-    HelpersTest::TempDir tmp;
+    Corvane::Testing::TempFolder tmp;
     Application::SetPersistentDataPath(tmp.Str());
     PlayerPrefs::SetInt("PlayerSetting", 1);
     PlayerPrefs::SetFloat("scale", 0.75f);

@@ -11,24 +11,15 @@
 #include "helpers/utility_md5.h"
 #include "helpers/utility_path.h"
 #include "helpers/tests/test_support.h"
+#include "testing/throws.h"
 
 using namespace Corvane;
 using namespace Corvane::Runtime::Utility;
 using Platform::Value;
 using B = std::vector<std::uint8_t>;
+using Corvane::Testing::ThrowsExactly;
 
 namespace {
-
-template <class F>
-void ExpectError(F&& f, const std::string& text) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception, expected: " << text;
-    } catch (const Platform::Exception& e) {
-        EXPECT_STREQ(e.KindName(), "Exception");
-        EXPECT_EQ(std::string(e.what()), text);
-    }
-}
 
 B Bytes(const std::string& s) { return B(s.begin(), s.end()); }
 
@@ -50,7 +41,7 @@ TEST(Md5, Rfc1321Vectors) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    HelpersTest::TempDir tmp;
+    Corvane::Testing::TempFolder tmp;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.in);
         tmp.Write("f", r.in);
@@ -76,20 +67,20 @@ TEST(Converter, ByteLayoutsAndBounds) {
     EXPECT_EQ(buf, (B{0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Converter::GetInt32(&buf, 4), -2);
     EXPECT_EQ(Converter::GetUInt16(&buf, 6), 0xFFFF);
-    ExpectError([&] { Converter::GetBytes(std::int32_t{1}, &buf, 7); }, "Start index is invalid.");
-    ExpectError([&] { Converter::GetBytes(std::int32_t{1}, &buf, -1); }, "Start index is invalid.");
-    ExpectError([&] { Converter::GetBytes(std::int32_t{1}, nullptr, 0); }, "Buffer is invalid.");
-    ExpectError([&] { Converter::GetInt64(&buf, 1); }, "Start index is invalid.");
-    ExpectError([&] { Converter::GetString(&buf, 6, 3); }, "Start index is invalid.");
-    ExpectError([&] { Converter::GetBytes(std::optional<std::string>(), Encoding::UTF8()); }, "Value is invalid.");
-    ExpectError([&] { Converter::GetBytes(std::string("a"), nullptr); }, "Encoding is invalid.");
+    EXPECT_THAT([&] { Converter::GetBytes(std::int32_t{1}, &buf, 7); }, ThrowsExactly<Platform::Exception>("Start index is invalid."));
+    EXPECT_THAT([&] { Converter::GetBytes(std::int32_t{1}, &buf, -1); }, ThrowsExactly<Platform::Exception>("Start index is invalid."));
+    EXPECT_THAT([&] { Converter::GetBytes(std::int32_t{1}, nullptr, 0); }, ThrowsExactly<Platform::Exception>("Buffer is invalid."));
+    EXPECT_THAT([&] { Converter::GetInt64(&buf, 1); }, ThrowsExactly<Platform::Exception>("Start index is invalid."));
+    EXPECT_THAT([&] { Converter::GetString(&buf, 6, 3); }, ThrowsExactly<Platform::Exception>("Start index is invalid."));
+    EXPECT_THAT([&] { Converter::GetBytes(std::optional<std::string>(), Encoding::UTF8()); }, ThrowsExactly<Platform::Exception>("Value is invalid."));
+    EXPECT_THAT([&] { Converter::GetBytes(std::string("a"), nullptr); }, ThrowsExactly<Platform::Exception>("Encoding is invalid."));
     B text = Converter::GetBytes(std::string("h\xC3\xA9"), Encoding::Unicode());
     EXPECT_EQ(text, (B{'h', 0, 0xE9, 0}));
     EXPECT_EQ(Converter::GetString(&text, Encoding::Unicode()), "h\xC3\xA9");
 }
 
 TEST_F(UtilityTest, ScreenConversionsNeedTheDpi) {
-    ExpectError([] { Converter::GetCentimetersFromPixels(100); }, "You must set screen DPI first.");
+    EXPECT_THAT([] { Converter::GetCentimetersFromPixels(100); }, ThrowsExactly<Platform::Exception>("You must set screen DPI first."));
     Converter::SetScreenDpi(254);
     EXPECT_FLOAT_EQ(Converter::GetCentimetersFromPixels(100), 1.0f);
     EXPECT_FLOAT_EQ(Converter::GetPixelsFromInches(2), 508.0f);
@@ -100,7 +91,7 @@ TEST(ByteText, GetBuffer) {
     EXPECT_EQ(Byte::GetBuffer(&b), "[1,2,255]");
     EXPECT_EQ(Byte::GetBuffer(&b, 0), "[") << "kept: a zero length gives the bracket alone";
     EXPECT_EQ(Byte::GetBuffer(&b, 1, 2), "[2,255]");
-    ExpectError([&] { Byte::GetBuffer(&b, 2, 2); }, "Start index is invalid.");
+    EXPECT_THAT([&] { Byte::GetBuffer(&b, 2, 2); }, ThrowsExactly<Platform::Exception>("Start index is invalid."));
 }
 
 TEST(Encryption, XorIsAnInvolutionWithAbsoluteCodePositions) {
@@ -129,11 +120,11 @@ TEST(Encryption, XorIsAnInvolutionWithAbsoluteCodePositions) {
     EXPECT_NE(q[219], 0xAA);
     EXPECT_EQ(q[220], 0xAA) << "only the first 220 bytes";
     B shortOne(219);
-    ExpectError([&] { Encryption::GetQuickSelfXorBytes(&shortOne, &key); }, "Start index or length is invalid.");
-    ExpectError([&] { Encryption::GetSelfXorBytes(&six, nullptr); }, "Code is invalid.");
+    EXPECT_THAT([&] { Encryption::GetQuickSelfXorBytes(&shortOne, &key); }, ThrowsExactly<Platform::Exception>("Start index or length is invalid."));
+    EXPECT_THAT([&] { Encryption::GetSelfXorBytes(&six, nullptr); }, ThrowsExactly<Platform::Exception>("Code is invalid."));
     B emptyCode;
-    ExpectError([&] { Encryption::GetSelfXorBytes(&six, &emptyCode); }, "Code length is invalid.");
-    ExpectError([&] { Encryption::GetSelfXorBytes(&six, 4, 3, &key); }, "Start index or length is invalid.");
+    EXPECT_THAT([&] { Encryption::GetSelfXorBytes(&six, &emptyCode); }, ThrowsExactly<Platform::Exception>("Code length is invalid."));
+    EXPECT_THAT([&] { Encryption::GetSelfXorBytes(&six, 4, 3, &key); }, ThrowsExactly<Platform::Exception>("Start index or length is invalid."));
     EXPECT_EQ(Encryption::GetXorBytes(nullptr, &key), std::nullopt);
 }
 
@@ -145,7 +136,7 @@ TEST_F(UtilityTest, MarshalBlockGrowsInSteps) {
     EXPECT_EQ(Marshal::CachedHGlobal(), block);
     Marshal::EnsureCachedHGlobalSize(5000);
     EXPECT_EQ(Marshal::CachedHGlobalSize(), 8192);
-    ExpectError([] { Marshal::EnsureCachedHGlobalSize(-1); }, "Ensure size is invalid.");
+    EXPECT_THAT([] { Marshal::EnsureCachedHGlobalSize(-1); }, ThrowsExactly<Platform::Exception>("Ensure size is invalid."));
     Marshal::FreeCachedHGlobal();
     EXPECT_EQ(Marshal::CachedHGlobalSize(), 0);
 }
@@ -163,11 +154,11 @@ TEST_F(UtilityTest, MarshalCopiesTheSmallerSizeAndZeroFills) {
     EXPECT_EQ(back.a, 9);
     EXPECT_EQ(back.b, 0) << "the rest of the structure is zero";
     B result(6);
-    ExpectError([&] { Marshal::StructureToBytes(p, &result, 0); }, "Result length is not enough.");
-    ExpectError([&] { Marshal::StructureToBytes(p, nullptr, 0); }, "Result is invalid.");
-    ExpectError([&] { Marshal::StructureToBytes(p, &result, -1); }, "Start index is invalid.");
-    ExpectError([&] { Marshal::BytesToStructure<Pair>(&four); }, "Buffer length is not enough.");
-    ExpectError([&] { Marshal::BytesToStructure<Pair>(-1, &four); }, "Structure size is invalid.");
+    EXPECT_THAT([&] { Marshal::StructureToBytes(p, &result, 0); }, ThrowsExactly<Platform::Exception>("Result length is not enough."));
+    EXPECT_THAT([&] { Marshal::StructureToBytes(p, nullptr, 0); }, ThrowsExactly<Platform::Exception>("Result is invalid."));
+    EXPECT_THAT([&] { Marshal::StructureToBytes(p, &result, -1); }, ThrowsExactly<Platform::Exception>("Start index is invalid."));
+    EXPECT_THAT([&] { Marshal::BytesToStructure<Pair>(&four); }, ThrowsExactly<Platform::Exception>("Buffer length is not enough."));
+    EXPECT_THAT([&] { Marshal::BytesToStructure<Pair>(-1, &four); }, ThrowsExactly<Platform::Exception>("Structure size is invalid."));
 }
 
 namespace {
@@ -192,11 +183,10 @@ TEST(Json, ConvertersByTypeNotByInput) {
     EXPECT_EQ(arr[1].Get<double>(), 2.5);
     EXPECT_FALSE(arr[3].HasValue());
     EXPECT_EQ(Json::ToJson(Value(arr)), R"([1,2.5,"a",null,[true]])");
-    ExpectError([] { Json::ToObject(nullptr, "1"); }, "Object type is invalid.");
+    EXPECT_THAT([] { Json::ToObject(nullptr, "1"); }, ThrowsExactly<Platform::Exception>("Object type is invalid."));
     struct Unknown {};
-    ExpectError([] { Json::ToJson(Value(Unknown{})); },
-                "Can not convert to JSON with exception 'No JSON converter for type '" + TypeNameOf(typeid(Unknown)) +
-                    "'.'.");
+    EXPECT_THAT([] { Json::ToJson(Value(Unknown{})); }, ThrowsExactly<Platform::Exception>("Can not convert to JSON with exception 'No JSON converter for type '" + TypeNameOf(typeid(Unknown)) +
+                    "'.'."));
     try {
         Json::ToObject<int>("{");
         ADD_FAILURE();
@@ -213,7 +203,7 @@ TEST(UtilityPath, RemotePaths) {
 }
 
 TEST(UtilityPath, RemoveEmptyDirectoryKeepsFilesAndLinks) {
-    HelpersTest::TempDir tmp, outside;
+    Corvane::Testing::TempFolder tmp, outside;
     HelpersTest::fs::create_directories(tmp.Path() / "a/b/c");
     HelpersTest::fs::create_directories(tmp.Path() / "a/d");
     EXPECT_TRUE(Path::RemoveEmptyDirectory(tmp.Str("a")));
@@ -227,7 +217,7 @@ TEST(UtilityPath, RemoveEmptyDirectoryKeepsFilesAndLinks) {
     EXPECT_TRUE(HelpersTest::fs::exists(tmp.Path() / "x/full/f.txt"));
     EXPECT_TRUE(HelpersTest::fs::exists(outside.Path())) << "a link is not walked";
     EXPECT_FALSE(Path::RemoveEmptyDirectory(tmp.Str("none")));
-    ExpectError([] { Path::RemoveEmptyDirectory(std::string("")); }, "Directory name is invalid.");
+    EXPECT_THAT([] { Path::RemoveEmptyDirectory(std::string("")); }, ThrowsExactly<Platform::Exception>("Directory name is invalid."));
 }
 
 TEST(IntRect, Table) {
