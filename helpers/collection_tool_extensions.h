@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "helpers/convert.h"
+#include "helpers/internal/arguments.h"
 #include "platform/base/errors.h"
 #include "platform/base/ordered_dict.h"
 
@@ -117,7 +118,7 @@ public:
 
     template <class T>
     static void AddRange(std::vector<T>* self, const std::vector<T>* items) {
-        auto& s = NeedMutable(self);
+        auto& s = Need(self);
         const auto& add = Need(items);
         s.insert(s.end(), add.begin(), add.end());
     }
@@ -125,7 +126,7 @@ public:
     // For n from the count down to 2: swap item n - 1 with a random one of 0..n-1.
     template <class T>
     static void Shuffle(std::vector<T>* list) {
-        auto& l = NeedMutable(list);
+        auto& l = Need(list);
         for (std::size_t n = l.size(); n >= 2; --n) {
             std::size_t k = RandomBelow(n);
             std::swap(l[n - 1], l[k]);
@@ -137,18 +138,11 @@ public:
 
 private:
     template <class C>
-    static const C& Need(const C* c) {
-        if (!c) throw Corvane::Platform::ArgumentNullException("Value cannot be null.", "source");
-        return *c;
-    }
-    template <class C>
-    static C& NeedMutable(C* c) {
-        if (!c) throw Corvane::Platform::ArgumentNullException("Value cannot be null.", "source");
-        return *c;
+    static C& Need(C* c) {
+        return Corvane::HelpersInternal::Require(c, "source");
     }
     template <class F>
     static void NeedCallback(const F& f, const char* name) {
-        if constexpr (std::is_constructible_v<bool, const F&>)
-            if (!static_cast<bool>(f)) throw Corvane::Platform::ArgumentNullException("Value cannot be null.", name);
+        Corvane::HelpersInternal::RequireCallback(f, name);
     }
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "helpers/convert.h"
+#include "helpers/internal/arguments.h"
 #include "platform/base/errors.h"
 #include "platform/base/ordered_dict.h"
 
@@ -82,8 +83,7 @@ public:
 private:
     template <class F>
     static void NeedAction(const F& action) {
-        if constexpr (std::is_constructible_v<bool, const F&>)
-            if (!static_cast<bool>(action)) throw Platform::ArgumentNullException("Value cannot be null.", "action");
+        HelpersInternal::RequireCallback(action, "action");
     }
 };
 

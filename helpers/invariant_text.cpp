@@ -140,6 +140,17 @@ bool SplitNumber(std::string_view s, NumberStyles st, NumberParts& p) {
     return i == n;
 }
 
+// Decimal digits as an unsigned 64-bit magnitude; empty on overflow.
+std::optional<std::uint64_t> Magnitude(const std::string& digits) {
+    std::uint64_t mag = 0;
+    for (char c : digits) {
+        auto d = static_cast<std::uint64_t>(c - '0');
+        if (mag > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+        mag = mag * 10 + d;
+    }
+    return mag;
+}
+
 template <class F>
 std::optional<F> ParseFloating(std::string_view s, NumberStyles st) {
     // Named values first (trimmed, any case).
@@ -208,26 +219,16 @@ int DaysInMonth(int y, int m) {
 
 // ---- Encoding ----
 
-const Encoding* Encoding::UTF8() {
-    static const Encoding e(Kind::Utf8);
-    return &e;
+const Encoding* Encoding::Of(Kind k) {
+    static const Encoding all[] = {Encoding(Kind::Utf8), Encoding(Kind::Utf16LE), Encoding(Kind::Utf16BE),
+                                   Encoding(Kind::Utf32LE), Encoding(Kind::Ascii)};
+    return &all[static_cast<int>(k)];
 }
-const Encoding* Encoding::Unicode() {
-    static const Encoding e(Kind::Utf16LE);
-    return &e;
-}
-const Encoding* Encoding::BigEndianUnicode() {
-    static const Encoding e(Kind::Utf16BE);
-    return &e;
-}
-const Encoding* Encoding::UTF32() {
-    static const Encoding e(Kind::Utf32LE);
-    return &e;
-}
-const Encoding* Encoding::ASCII() {
-    static const Encoding e(Kind::Ascii);
-    return &e;
-}
+const Encoding* Encoding::UTF8() { return Of(Kind::Utf8); }
+const Encoding* Encoding::Unicode() { return Of(Kind::Utf16LE); }
+const Encoding* Encoding::BigEndianUnicode() { return Of(Kind::Utf16BE); }
+const Encoding* Encoding::UTF32() { return Of(Kind::Utf32LE); }
+const Encoding* Encoding::ASCII() { return Of(Kind::Ascii); }
 
 const Encoding* Encoding::ByName(std::string_view name) {
     for (const Encoding* e : {UTF8(), Unicode(), BigEndianUnicode(), UTF32(), ASCII()})
@@ -459,13 +460,9 @@ std::optional<std::int64_t> ParseInt64(std::string_view s, NumberStyles st, std:
     NumberParts p;
     if (Has(st, NumberStyles::AllowDecimalPoint) || Has(st, NumberStyles::AllowExponent)) return std::nullopt;
     if (!SplitNumber(s, st, p)) return std::nullopt;
-    // Magnitude in unsigned 64 bits; overflow fails.
-    std::uint64_t mag = 0;
-    for (char c : p.intDigits) {
-        std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (mag > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-        mag = mag * 10 + d;
-    }
+    auto magnitude = Magnitude(p.intDigits);
+    if (!magnitude) return std::nullopt;
+    std::uint64_t mag = *magnitude;
     if (p.negative && mag != 0) {
         if (min >= 0) return std::nullopt;
         std::uint64_t limit = static_cast<std::uint64_t>(-(min + 1)) + 1;
@@ -484,12 +481,9 @@ std::optional<std::uint64_t> ParseUInt64(std::string_view s, NumberStyles st, st
     NumberParts p;
     if (Has(st, NumberStyles::AllowDecimalPoint) || Has(st, NumberStyles::AllowExponent)) return std::nullopt;
     if (!SplitNumber(s, st, p)) return std::nullopt;
-    std::uint64_t mag = 0;
-    for (char c : p.intDigits) {
-        std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (mag > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-        mag = mag * 10 + d;
-    }
+    auto magnitude = Magnitude(p.intDigits);
+    if (!magnitude) return std::nullopt;
+    std::uint64_t mag = *magnitude;
     if (p.negative && mag != 0) return std::nullopt;  // "-0" is zero
     if (mag > max) return std::nullopt;
     return mag;

@@ -64,6 +64,7 @@ public:
 
 private:
     explicit constexpr Encoding(Kind k) : m_kind(k) {}
+    static const Encoding* Of(Kind k);
     Kind m_kind;
 };
 

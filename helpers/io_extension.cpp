@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "helpers/internal/arguments.h"
 #include "helpers/invariant_text.h"
 #include "platform/base/errors.h"
 
@@ -11,15 +12,9 @@ namespace Corvane {
 
 namespace fs = std::filesystem;
 using Platform::ArgumentException;
-using Platform::ArgumentNullException;
 using Platform::IOException;
 
 namespace {
-
-const std::string& Need(const IOExtension::Text& s, const char* param) {
-    if (!s) throw ArgumentNullException("Value cannot be null.", param);
-    return *s;
-}
 
 std::string Slashes(std::string s) {
     for (auto& c : s)
@@ -52,7 +47,7 @@ std::size_t NameStart(const std::string& s) {
 }  // namespace
 
 std::string IOExtension::MakePathStandard(const Text& path) {
-    return Slashes(std::string(InvariantText::Trim(Need(path, "path"))));
+    return Slashes(std::string(InvariantText::Trim(HelpersInternal::Require(path, "path"))));
 }
 
 std::string IOExtension::CreateDirIfNotExists(const Text& dirFullPath) {
@@ -61,7 +56,7 @@ std::string IOExtension::CreateDirIfNotExists(const Text& dirFullPath) {
 }
 
 void IOExtension::MakeDirectoryExist(const Text& path) {
-    const std::string& p = Need(path, "path");
+    const std::string& p = HelpersInternal::Require(path, "path");
     std::error_code ec;
     if (fs::is_directory(p, ec)) return;
     fs::create_directories(p, ec);
@@ -69,12 +64,12 @@ void IOExtension::MakeDirectoryExist(const Text& path) {
 }
 
 void IOExtension::MakeFileDirectoryExist(const Text& path) {
-    std::string dir = fs::path(Need(path, "path")).parent_path().string();
+    std::string dir = fs::path(HelpersInternal::Require(path, "path")).parent_path().string();
     if (!dir.empty()) MakeDirectoryExist(dir);
 }
 
 void IOExtension::DeleteDirIfExists(const Text& dirFullPath) {
-    const std::string& p = Need(dirFullPath, "dirFullPath");
+    const std::string& p = HelpersInternal::Require(dirFullPath, "dirFullPath");
     std::error_code ec;
     auto st = fs::symlink_status(p, ec);
     if (fs::is_symlink(st)) {
@@ -92,7 +87,7 @@ void IOExtension::EmptyDirIfExists(const Text& dirFullPath) {
 }
 
 bool IOExtension::DeleteFileIfExists(const Text& fileFullPath) {
-    const std::string& p = Need(fileFullPath, "fileFullPath");
+    const std::string& p = HelpersInternal::Require(fileFullPath, "fileFullPath");
     std::error_code ec;
     auto st = fs::symlink_status(p, ec);
     if (!fs::exists(st) || fs::is_directory(st)) return false;
@@ -102,7 +97,7 @@ bool IOExtension::DeleteFileIfExists(const Text& fileFullPath) {
 }
 
 std::string IOExtension::ReadText(const Text& fileFullPath) {
-    const std::string& p = Need(fileFullPath, "fileFullPath");
+    const std::string& p = HelpersInternal::Require(fileFullPath, "fileFullPath");
     std::ifstream in(p, std::ios::binary);
     if (!in) throw IOException("Could not find file '" + p + "'.");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -111,8 +106,8 @@ std::string IOExtension::ReadText(const Text& fileFullPath) {
 }
 
 std::string IOExtension::CombinePath(const Text& selfPath, const Text& toCombinePath) {
-    const std::string& a = Need(selfPath, "path1");
-    const std::string& b = Need(toCombinePath, "path2");
+    const std::string& a = HelpersInternal::Require(selfPath, "path1");
+    const std::string& b = HelpersInternal::Require(toCombinePath, "path2");
     if (b.empty()) return a;
     if (a.empty() || b.front() == '/') return b;
     return a.back() == '/' ? a + b : a + "/" + b;
@@ -150,7 +145,7 @@ std::string IOExtension::GetFileName(const Text& path, char separator) {
 }
 
 std::string IOExtension::GetFilePathWithoutExtention(const Text& fileName) {
-    const std::string& p = Need(fileName, "fileName");
+    const std::string& p = HelpersInternal::Require(fileName, "fileName");
     auto dot = p.rfind('.');
     if (dot == std::string::npos || dot < NameStart(Slashes(p))) return p;
     return p.substr(0, dot);
@@ -161,7 +156,7 @@ std::string IOExtension::GetFileNameWithoutExtention(const Text& fileName, char 
 }
 
 std::string IOExtension::GetFileName(const Text& absOrAssetsPath) {
-    std::string p = Slashes(Need(absOrAssetsPath, "absOrAssetsPath"));
+    std::string p = Slashes(HelpersInternal::Require(absOrAssetsPath, "absOrAssetsPath"));
     return p.substr(NameStart(p));
 }
 
@@ -172,20 +167,20 @@ std::string IOExtension::GetFileNameWithoutExtend(const Text& absOrAssetsPath) {
 }
 
 std::string IOExtension::GetFileExtendName(const Text& absOrAssetsPath) {
-    std::string p = Slashes(Need(absOrAssetsPath, "absOrAssetsPath"));
+    std::string p = Slashes(HelpersInternal::Require(absOrAssetsPath, "absOrAssetsPath"));
     auto dot = p.rfind('.');
     if (dot == std::string::npos || dot < NameStart(p)) return "";
     return p.substr(dot);
 }
 
 std::string IOExtension::GetDirPath(const Text& absOrAssetsPath) {
-    std::string p = Slashes(Need(absOrAssetsPath, "absOrAssetsPath"));
+    std::string p = Slashes(HelpersInternal::Require(absOrAssetsPath, "absOrAssetsPath"));
     auto slash = p.rfind('/');
     return slash == std::string::npos ? "" : p.substr(0, slash + 1);
 }
 
 std::string IOExtension::GetLastDirName(const Text& absOrAssetsPath) {
-    const std::string& raw = Need(absOrAssetsPath, "absOrAssetsPath");
+    const std::string& raw = HelpersInternal::Require(absOrAssetsPath, "absOrAssetsPath");
     std::string p = Slashes(raw);
     std::vector<std::string> parts;
     std::size_t start = 0, at;
@@ -201,7 +196,7 @@ std::string IOExtension::GetLastDirName(const Text& absOrAssetsPath) {
 
 std::vector<std::string> IOExtension::GetDirSubFilePathList(const Text& dirABSPath, bool isRecursive,
                                                             const Text& suffix) {
-    const std::string& dir = Need(dirABSPath, "dirABSPath");
+    const std::string& dir = HelpersInternal::Require(dirABSPath, "dirABSPath");
     std::vector<std::string> files, subdirs;
     std::error_code ec;
     fs::directory_iterator it(dir, ec), end;
@@ -227,7 +222,7 @@ std::vector<std::string> IOExtension::GetDirSubFilePathList(const Text& dirABSPa
 }
 
 std::vector<std::string> IOExtension::GetDirSubDirNameList(const Text& dirABSPath) {
-    const std::string& dir = Need(dirABSPath, "dirABSPath");
+    const std::string& dir = HelpersInternal::Require(dirABSPath, "dirABSPath");
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(dir, ec), end;

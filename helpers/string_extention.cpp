@@ -1,23 +1,20 @@
 #include "helpers/string_extention.h"
 
+#include "helpers/internal/arguments.h"
 #include "logging/composite_format.h"
 #include "platform/base/errors.h"
 
 namespace Corvane {
 
 using Platform::ArgumentException;
-using Platform::ArgumentNullException;
 using Platform::Value;
 
 namespace {
 
-const std::string& Need(const OptionalText& s, const char* param) {
-    if (!s) throw ArgumentNullException("Value cannot be null.", param);
-    return *s;
-}
+using HelpersInternal::Require;
 
 const std::string& NeedNonEmpty(const OptionalText& s, const char* param) {
-    const std::string& t = Need(s, param);
+    const std::string& t = Require(s, param);
     if (t.empty()) throw ArgumentException("The text must not be empty.", param);
     return t;
 }
@@ -46,11 +43,11 @@ std::string StringExtention::Format(std::string_view format, const ObjectArray& 
 }
 
 bool StringExtention::IsTrimNotNullAndEmpty(const OptionalText& selfStr) {
-    return !InvariantText::Trim(Need(selfStr, "selfStr")).empty();
+    return !InvariantText::Trim(Require(selfStr, "selfStr")).empty();
 }
 
 std::vector<std::string> StringExtention::Split(const OptionalText& selfStr, char32_t splitSymbol) {
-    std::string_view s = Need(selfStr, "selfStr");
+    std::string_view s = Require(selfStr, "selfStr");
     std::string sep;
     InvariantText::AppendUtf8(sep, splitSymbol);
     std::vector<std::string> parts;
@@ -74,7 +71,7 @@ std::string StringExtention::LowercaseFirst(const OptionalText& str) {
 }
 
 std::string StringExtention::ToUnixLineEndings(const OptionalText& str) {
-    const std::string& s = Need(str, "str");
+    const std::string& s = Require(str, "str");
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -102,7 +99,7 @@ std::string StringExtention::ToCSV(const std::vector<OptionalText>& values) {
 
 std::vector<std::string> StringExtention::ArrayFromCSV(const OptionalText& values) {
     std::vector<std::string> out;
-    for (auto& part : Split(Need(values, "values"), U','))
+    for (auto& part : Split(Require(values, "values"), U','))
         if (!part.empty()) out.emplace_back(InvariantText::Trim(part));
     return out;
 }
@@ -123,7 +120,7 @@ std::string StringExtention::ToSpacedCamelCase(const OptionalText& text) {
 }
 
 std::string StringExtention::FillFormat(const OptionalText& selfStr, const ObjectArray& args) {
-    return Format(Need(selfStr, "format"), args);
+    return Format(Require(selfStr, "format"), args);
 }
 
 std::string StringExtention::Append(const OptionalText& selfStr, const OptionalText& toAppend) {
@@ -136,11 +133,11 @@ std::string StringExtention::AddPrefix(const OptionalText& selfStr, const Option
 
 std::string StringExtention::AppendFormat(const OptionalText& selfStr, const OptionalText& toAppend,
                                           const ObjectArray& args) {
-    return selfStr.value_or("") + Format(Need(toAppend, "format"), args);
+    return selfStr.value_or("") + Format(Require(toAppend, "format"), args);
 }
 
 std::string StringExtention::LastWord(const OptionalText& selfUrl) {
-    const std::string& s = Need(selfUrl, "selfUrl");
+    const std::string& s = Require(selfUrl, "selfUrl");
     auto at = s.rfind('/');
     return at == std::string::npos ? s : s.substr(at + 1);
 }
@@ -162,7 +159,7 @@ DateTime StringExtention::ToDateTime(const OptionalText& selfStr, DateTime defau
 }
 
 bool StringExtention::HasChinese(const OptionalText& input) {
-    const std::string& s = Need(input, "input");
+    const std::string& s = Require(input, "input");
     for (std::size_t i = 0; i < s.size();) {
         char32_t c = InvariantText::NextCodePoint(s, i);
         if (c >= 0x4E00 && c <= 0x9FA5) return true;
@@ -171,11 +168,11 @@ bool StringExtention::HasChinese(const OptionalText& input) {
 }
 
 bool StringExtention::HasSpace(const OptionalText& input) {
-    return Need(input, "input").find(' ') != std::string::npos;
+    return Require(input, "input").find(' ') != std::string::npos;
 }
 
 std::string StringExtention::RemoveString(const OptionalText& str, const std::vector<std::string>& targets) {
-    std::string s = Need(str, "str");
+    std::string s = Require(str, "str");
     for (const auto& t : targets) {
         if (t.empty()) throw ArgumentException("String cannot be of zero length.", "oldValue");
         std::string out;
