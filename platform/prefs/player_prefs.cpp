@@ -7,26 +7,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/app/application.h"
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
+#include "platform/prefs/prefs_format.h"
 
 namespace Corvane::Platform {
 
 namespace {
 
-using Entry = std::variant<int, float, std::string>;
+using Entry = PrefsFormat::Entry;
 
 struct Store {
     bool loaded = false;
-    std::map<std::string, Entry> values;
+    PrefsFormat::Values values;
 };
 
 Store& S() {
@@ -35,27 +35,17 @@ Store& S() {
 }
 const bool kReset = RegisterResetHook([] { S() = Store{}; });
 
-// File layout: {"<key>": {"int": 1}} / {"float": 0.5} / {"string": "x"}.
 void Load() {
     Store& s = S();
     if (s.loaded) return;
     s.loaded = true;
     std::ifstream in(PlayerPrefs::FilePath(), std::ios::binary);
     if (!in) return;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-        auto j = nlohmann::json::parse(in);
-        std::map<std::string, Entry> values;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const auto& v = it.value();
-            if (!v.is_object() || v.size() != 1) throw std::runtime_error("bad entry '" + it.key() + "'");
-            if (v.contains("int")) values[it.key()] = v.at("int").get<int>();
-            else if (v.contains("float")) values[it.key()] = v.at("float").get<float>();
-            else if (v.contains("string")) values[it.key()] = v.at("string").get<std::string>();
-            else throw std::runtime_error("bad entry '" + it.key() + "'");
-        }
-        s.values = std::move(values);
-    } catch (const std::exception& e) {
-        Console::LogWarning("Player preferences could not be read, starting empty: " + std::string(e.what()));
+        s.values = PrefsFormat::Parse(text);
+    } catch (const FormatException& e) {
+        Console::LogWarning(std::string(e.what()) + "; starting with an empty store.");
     }
 }
 
@@ -104,13 +94,7 @@ std::string PlayerPrefs::FilePath() {
 
 void PlayerPrefs::Save() {
     Load();
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [k, v] : S().values) {
-        if (auto* i = std::get_if<int>(&v)) j[k] = {{"int", *i}};
-        else if (auto* f = std::get_if<float>(&v)) j[k] = {{"float", *f}};
-        else j[k] = {{"string", std::get<std::string>(v)}};
-    }
-    std::string text = j.dump(1);
+    std::string text = PrefsFormat::Write(S().values);
     std::string path = FilePath(), temp = path + ".tmp";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
