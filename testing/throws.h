@@ -35,7 +35,9 @@ inline std::string TypeName(const std::type_info& type) {
 template <class E>
 class ThrowsMatcher {
 public:
-    ThrowsMatcher(::testing::Matcher<const std::string&> text, std::optional<std::string> param)
+    // An empty parameter name is not checked. (A plain string rather than an
+    // optional one: g++ 12 warns of an uninitialised optional under -fsanitize=thread.)
+    ThrowsMatcher(::testing::Matcher<const std::string&> text, std::string param)
         : m_text(std::move(text)), m_param(std::move(param)) {}
 
     template <class F>
@@ -54,7 +56,7 @@ public:
             }
             if constexpr (std::is_base_of_v<Platform::ArgumentException, E>) {
                 const auto& param = static_cast<const Platform::ArgumentException&>(e).ParamName();
-                if (m_param && param != *m_param) {
+                if (!m_param.empty() && param != m_param) {
                     *listener << "the parameter name is \"" << param << "\"";
                     return false;
                 }
@@ -70,7 +72,7 @@ public:
     void DescribeTo(std::ostream* os) const {
         *os << "throws exactly " << TypeName(typeid(E)) << " whose text ";
         m_text.DescribeTo(os);
-        if (m_param) *os << " and whose parameter name is \"" << *m_param << "\"";
+        if (!m_param.empty()) *os << " and whose parameter name is \"" << m_param << "\"";
     }
     void DescribeNegationTo(std::ostream* os) const {
         *os << "does not ";
@@ -79,7 +81,7 @@ public:
 
 private:
     ::testing::Matcher<const std::string&> m_text;
-    std::optional<std::string> m_param;
+    std::string m_param;
 };
 
 }  // namespace internal
@@ -88,7 +90,7 @@ private:
 // what() is text (a string or a string matcher).
 template <class E>
 auto ThrowsExactly(::testing::Matcher<const std::string&> text) {
-    return ::testing::MakePolymorphicMatcher(internal::ThrowsMatcher<E>(std::move(text), std::nullopt));
+    return ::testing::MakePolymorphicMatcher(internal::ThrowsMatcher<E>(std::move(text), std::string()));
 }
 
 // The same, for an argument exception whose ParamName() is param.
