@@ -285,3 +285,23 @@ TEST(LanguageHelpers, TypeNamesAndGracefulCalls) {
     EXPECT_EQ(sum, 5);
     EXPECT_FALSE(FuncOrActionOrEventExtension::InvokeGracefully(std::function<void()>()));
 }
+
+namespace {
+class Walker : public Platform::Object {
+public:
+    virtual ~Walker() = default;
+    static void Reflect(Reflection::Registrar<Walker>& r) { r.Interface(); }
+};
+class Dog : public Walker {};
+}  // namespace
+CORVANE_REFLECT(Walker)
+CORVANE_REGISTER_TYPE(Walker, "HelpersTest.Walker", Platform::Object)
+CORVANE_REGISTER_TYPE(Dog, "HelpersTest.Dog", Walker)
+
+TEST(OOPExtension, InterfacesAreRegisteredOnes) {
+    EXPECT_TRUE(OOPExtension::ImplementsInterface<Walker>(typeid(Dog)));
+    EXPECT_FALSE(OOPExtension::ImplementsInterface<Walker>(typeid(Walker))) << "an interface does not implement itself";
+    EXPECT_FALSE(OOPExtension::ImplementsInterface<Dog>(typeid(Dog))) << "a class is no interface";
+    Dog d;
+    EXPECT_TRUE(OOPExtension::ImplementsInterface<Walker>(&d));
+}

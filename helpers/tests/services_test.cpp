@@ -9,6 +9,7 @@
 #include "helpers/camera_adapter.h"
 #include "helpers/string_id.h"
 #include "helpers/t_profiler.h"
+#include "helpers/utility_scene_object_utils.h"
 #include "helpers/tests/test_support.h"
 #include "helpers/vibration.h"
 #include "platform/java/java_recording_bridge.h"
@@ -263,4 +264,24 @@ TEST_F(ServicesTest, PlayerPrefsLastAcrossRuns) {
     ResetAllStatics();
     Application::SetPersistentDataPath(tmp.Str());
     EXPECT_EQ(PlayerPrefs::GetInt("PlayerSetting", 7), 7) << "a damaged file is an empty store";
+}
+
+TEST_F(ServicesTest, CloneSceneObjectKeepsTheParentAndLocalPose) {
+    auto parent = SceneObject::Create("parent");
+    parent->GetTransform()->SetLocalPosition({10, 0, 0});
+    auto original = SceneObject::Create("child");
+    original->GetTransform()->SetParent(parent->GetTransform());
+    original->GetTransform()->SetLocalPosition({1, 2, 3});
+    original->GetTransform()->SetLocalScale({2, 2, 2});
+    original->SetActive(false);
+    auto copy = Runtime::Utility::SceneObjectUtils::CloneSceneObject(original, false);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetTransform()->Parent().Get(), parent->GetTransform().Get());
+    EXPECT_EQ(copy->GetTransform()->LocalPosition(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(copy->GetTransform()->LocalScale(), (Vector3{2, 2, 2}));
+    EXPECT_TRUE(copy->ActiveSelf()) << "the copy is activated";
+    Runtime::Utility::SceneObjectUtils::Kill(copy);
+    FrameLoop::Step(1.0f / 60);
+    EXPECT_FALSE(copy);
+    EXPECT_FALSE(Runtime::Utility::SceneObjectUtils::CloneSceneObject({}, true));
 }
