@@ -8,13 +8,13 @@
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "resources/res_utility.h"
-#include "resources/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 using namespace Corvane::Runtime;
 using Corvane::Platform::Application;
 using Corvane::Platform::ArgumentException;
 using Corvane::Platform::RuntimePlatform;
-using Corvane::Runtime::Testing::TempFolder;
+using Corvane::Testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
