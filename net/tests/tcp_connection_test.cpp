@@ -1,5 +1,6 @@
 #include "net/tcp_connection.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "net/tests/net_test_support.h"
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 using namespace NetTest;
 using Corvane::Platform::Application;
@@ -28,6 +30,7 @@ using Wirefold::Tcp::IPackage;
 using Wirefold::Tcp::NetService;
 using Wirefold::Tcp::TcpConnection;
 using Wirefold::Tcp::TcpSocket;
+using Corvane::Testing::ThrowsExactly;
 
 namespace {
 
@@ -432,12 +435,7 @@ TEST_F(TcpConnectionTest, BaseEventsMustBeImplemented) {
         void CallConnected() { ConnectedEvent(); }
     };
     auto bare = std::make_shared<Bare>(16, service);
-    try {
-        bare->CallConnected();
-        FAIL() << "no error";
-    } catch (const Corvane::Platform::Exception& e) {
-        EXPECT_STREQ(e.what(), "子类必须实现");
-    }
+    EXPECT_THAT([&] { bare->CallConnected(); }, ThrowsExactly<Corvane::Platform::Exception>("子类必须实现"));
 }
 
 // Fault pinned: Dispose dropped the send buffer's storage while an
