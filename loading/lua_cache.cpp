@@ -145,7 +145,8 @@ void LuaCache::_InternalLoad() {
     std::lock_guard<std::mutex> g(s._locker);
     for (int i = 0; i < kPackCount; ++i) {
         try {
-            auto bytes = Utility::Asset::LoadVerifiedByteFile("Src/data_" + std::to_string(i) + ".bytes");
+            auto bytes = Utility::Asset::LoadVerifiedByteFile("Src/data_" + std::to_string(i) + ".bytes",
+                                                               FileKind::ScriptPack);
             if (!bytes) continue;
             s.FileInfoCache.AddPack(std::make_shared<const Bytes>(std::move(*bytes)));
         } catch (const std::exception& e) {

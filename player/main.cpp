@@ -112,13 +112,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "corvane_player: the sample game server cannot start: %s\n", e.what());
         }
     }
-    if (server.empty())
-        ::unsetenv("CORVANE_GAME_SERVER");
-    else
-        ::setenv("CORVANE_GAME_SERVER", server.c_str(), 1);
-
     Corvane::Sample::SampleGame::Configure(
-        [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data);
+        [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data, server);
     Corvane::Runtime::Updater::InstallStartupHook();
     SceneManager::LoadScene(0);
 

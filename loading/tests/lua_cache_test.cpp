@@ -1,4 +1,5 @@
 #include "loading/lua_cache.h"
+#include "loading/content_statement.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F(LuaCacheTest, DownloadedPacksNeedASignature) {
     CodeSettings::SetSignaturePublicKey(Crypto::Ed25519PublicKey(seed));
     Bytes signedPack = PackWriter().Entry("signed.lua", "ok").out;
     WriteFile(dirs.download / "Src/data_0.bytes", signedPack);
-    WriteFile(dirs.download / "Src/data_0.bytes.sig", Crypto::SignEd25519(seed, signedPack));
+    WriteFile(dirs.download / "Src/data_0.bytes.sig", ContentStatement::Of("Src/data_0.bytes", 0, signedPack).Sign(seed));
     WriteFile(dirs.download / "Src/data_1.bytes", PackWriter().Entry("unsigned.lua", "no").out);
     LuaCache::Load();
     EXPECT_EQ(Str(LuaCache::ReadAllBytes("signed.lua", 0)), "ok");

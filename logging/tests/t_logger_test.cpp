@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "logging/log.h"
+#include "core/log.h"
 #include "logging/tests/log_test_support.h"
 #include "platform/app/application.h"
 #include "platform/base/errors.h"
