@@ -11,6 +11,7 @@
 
 #include "platform/app/application.h"
 #include "platform/base/errors.h"
+#include "platform/base/statics.h"
 #include "platform/console/console.h"
 #include "resources/app_config.h"
 
@@ -69,19 +70,47 @@ bool DebugOn() {
     return S().isDebug;
 }
 
+struct Start {
+    std::mutex lock;
+    bool started = false;
+    Console::ListenerId listener = 0;
+};
+
+Start& Started() {
+    static Start s;
+    return s;
+}
+
 // The first use subscribes the engine callback and starts the default user's
 // file afresh with a single line break.
 void EnsureStarted() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Console::AddMainThreadListener(&OnEngineLine);
-        try {
-            WriteLogFile("", false, "");
-        } catch (const std::exception&) {
-            // No file yet; the next write reports its own failure.
-        }
-    });
+    Start& st = Started();
+    std::lock_guard<std::mutex> g(st.lock);
+    if (st.started) return;
+    st.started = true;
+    st.listener = Console::AddMainThreadListener(&OnEngineLine);
+    try {
+        WriteLogFile("", false, "");
+    } catch (const std::exception&) {
+        // No file yet; the next write reports its own failure.
+    }
 }
+
+// A reset of the process state starts the logger afresh at its next use.
+const bool kReset = Platform::RegisterResetHook([] {
+    {
+        Start& st = Started();
+        std::lock_guard<std::mutex> g(st.lock);
+        if (st.listener) Console::RemoveListener(st.listener);
+        st.listener = 0;
+        st.started = false;
+    }
+    std::lock_guard<std::mutex> g(S().lock);
+    S().isDebug = true;
+    S().username = "unknow";
+    S().luaTraceback.Clear();
+    S().clock = Runtime::WallClock::System();
+});
 
 void OnEngineLine(const std::string& message, const std::string& stackTrace, LogType type) {
     std::string text;
