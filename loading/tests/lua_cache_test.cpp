@@ -156,8 +156,11 @@ TEST_F(LuaCacheTest, LoadWaitsForTheWorkerAndTheTaskIsClearedAFrameLater) {
     EXPECT_TRUE(LuaCache::Initialized());
     EXPECT_EQ(Str(LuaCache::ReadAllBytes("main.lua", 0)), "print(1)");
     LuaCache::LoadSync();  // filled: no second worker
-    P::FrameLoop::StepFrames(3, 1.0f / 60);
-    EXPECT_FALSE(LuaCache::HasTask());
+    // The task is cleared at the first frame after the worker marked itself ended.
+    EXPECT_TRUE(WaitUntil([] {
+        P::FrameLoop::StepFrames(1, 1.0f / 60);
+        return !LuaCache::HasTask();
+    }));
 }
 
 TEST_F(LuaCacheTest, DownloadedPacksNeedASignature) {

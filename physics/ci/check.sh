@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Determinism checks of the physics engine, run from the repository root:
 #  1. the determinism harness gives identical digests when built with -O0, -O2,
-#     -O3 -march=native, with clang (when present), with the portable
+#     -O3 -march=native, with clang, with the portable
 #     no-128-bit arithmetic forced, and for aarch64 (run under emulation); the
 #     digests equal the committed physics/ci/digests.txt;
 #  2. an independent exact model of the Fixed rules (physics/tools/fixed_model.py)
@@ -37,11 +37,11 @@ configs=(
   "gcc-O3-native|g++|-O3 -march=native"
   "gcc-O2-portable|g++|-O2 -DCORVANE_FIXED_PORTABLE=1"
 )
-if command -v clang++ >/dev/null 2>&1; then
-  configs+=("clang-O2|clang++|-O2" "clang-O3-native-portable|clang++|-O3 -march=native -DCORVANE_FIXED_PORTABLE=1")
-else
-  echo "physics check: clang++ not found, skipping the clang builds"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "physics check: clang++ not found (scripts/setup.sh installs it)" >&2
+  exit 1
 fi
+configs+=("clang-O2|clang++|-O2" "clang-O3-native-portable|clang++|-O3 -march=native -DCORVANE_FIXED_PORTABLE=1")
 add_aarch64_config
 build_configs harness
 fail=0

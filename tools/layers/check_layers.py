@@ -97,36 +97,72 @@ def resolve(root, relpath, target):
     return None
 
 
-def check(root, rows, never):
-    """Yields one message per include the map does not allow."""
+def includes(root, rows):
+    """(file, part, in tests, [(line, target, resolved file or None, part or None)]) for every source."""
     for relpath in source_files(root):
         part, rest = part_of(relpath, rows)
+        found = []
+        if part is not None:
+            with open(os.path.join(root, relpath), encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    target = m.group(1)
+                    path = resolve(root, relpath, target)
+                    # Generated headers live in the build tree but are named by their source folder.
+                    dep, _ = part_of(path or os.path.normpath(target), rows)
+                    found.append((number, target, path, dep))
+        in_tests = part is not None and bool(TEST_FOLDERS & set(rest.split("/")[:-1]))
+        yield relpath, part, in_tests, found
+
+
+def check(root, rows, never):
+    """Yields one message per include the map does not allow."""
+    sources = list(includes(root, rows))
+    below = {p for p, (_, allowed) in rows.items() if allowed == "below"}
+
+    # The parts each file of a "below" part reaches through the files of that part.
+    direct = {rel: found for rel, part, _, found in sources if part in below}
+    reach = {}
+
+    def reached(rel, seen):
+        if rel in reach:
+            return reach[rel]
+        parts = set()
+        for _, _, path, dep in direct.get(rel, []):
+            if dep in below and path in direct and path not in seen:
+                parts |= reached(path, seen | {path})
+            elif dep is not None and dep not in below:
+                parts.add(dep)
+        reach[rel] = parts
+        return parts
+
+    for relpath, part, in_tests, found in sources:
         if part is None:
             yield f"{relpath}: belongs to no part of the map"
             continue
         allowed = rows[part][1]
-        in_tests = bool(TEST_FOLDERS & set(rest.split("/")[:-1]))
-        with open(os.path.join(root, relpath), encoding="utf-8", errors="replace") as f:
-            for number, line in enumerate(f, 1):
-                m = INCLUDE.match(line)
-                if not m:
-                    continue
-                target = m.group(1)
-                found = resolve(root, relpath, target)
-                # Generated headers live in the build tree but are named by their source folder.
-                dep, _ = part_of(found or os.path.normpath(target), rows)
-                if dep is None:
-                    if found:
-                        yield f"{relpath}:{number}: includes \"{target}\", which belongs to no part"
-                    continue
-                if dep == part:
-                    continue
-                if dep in never.get(part, set()):
-                    yield f"{relpath}:{number}: {part} must never include {dep} (\"{target}\")"
-                elif allowed == "*" or (dep == "testing" and in_tests):
-                    continue
-                elif allowed == "below" or dep not in allowed:
+        for number, target, path, dep in found:
+            if dep is None:
+                if path:
+                    yield f"{relpath}:{number}: includes \"{target}\", which belongs to no part"
+                continue
+            if dep == part:
+                continue
+            if dep in never.get(part, set()):
+                yield f"{relpath}:{number}: {part} must never include {dep} (\"{target}\")"
+            elif part in below:
+                continue  # judged where it is used
+            elif dep in below:
+                if not in_tests:
                     yield f"{relpath}:{number}: {part} may not include {dep} (\"{target}\")"
+                    continue
+                for used in sorted(reached(path, {path}) if path else set()):
+                    if used != part and allowed != "*" and used not in allowed:
+                        yield (f"{relpath}:{number}: \"{target}\" uses {used}, which {part} may not use")
+            elif allowed != "*" and dep not in allowed:
+                yield f"{relpath}:{number}: {part} may not include {dep} (\"{target}\")"
 
 
 def main():

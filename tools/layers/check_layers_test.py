@@ -52,7 +52,7 @@ class CheckLayersTest(unittest.TestCase):
             ("lib/scene.h", "lib/base/e.h", None),
             ("sim/tests/a_test.cpp", "testing/fixtures.h", None),
             ("sim/a.cpp", "testing/fixtures.h", "sim may not include testing"),
-            ("testing/fixtures.h", "lib/base/e.h", "testing may not include base"),
+            ("testing/fixtures.h", "lib/base/e.h", None),  # judged where it is used
             ("app/main.cpp", "sim/a.h", None),
             ("sim/a.cpp", "a.h", None),  # its own folder, found beside the file
             ("sim/a.cpp", "asio.hpp", None),  # not ours
@@ -69,6 +69,28 @@ class CheckLayersTest(unittest.TestCase):
                     self.assertEqual(len(found), 1, found)
                     self.assertIn(f"{source}:2:", found[0])
                     self.assertIn(expected, found[0])
+
+    def test_test_support_is_judged_by_what_it_brings_to_each_test(self):
+        files = {
+            "lib/base/e.h": "", "lib/scene.h": "",
+            "testing/fixtures.h": '#include "lib/base/e.h"\n',
+            "testing/console.h": '#include "lib/scene.h"\n',
+            "testing/all.h": '#include "fixtures.h"\n#include "console.h"\n',
+        }
+        cases = [
+            ("lib/base/tests/e_test.cpp", "testing/fixtures.h", None),
+            ("sim/tests/a_test.cpp", "testing/fixtures.h", None),
+            ("sim/tests/a_test.cpp", "testing/console.h", '"testing/console.h" uses engine, which sim may not use'),
+            ("sim/bench/a_bench.cpp", "testing/all.h", '"testing/all.h" uses engine, which sim may not use'),
+            ("app/tests/a_test.cpp", "testing/all.h", None),
+        ]
+        for source, include, expected in cases:
+            with self.subTest(source=source, include=include):
+                found = problems(dict(files, **{source: f'#include "{include}"\n'}))
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(found, [f"{source}:1: {expected}"])
 
     def test_a_source_outside_every_part_is_reported(self):
         found = problems({"stray/x.cpp": ""})

@@ -2,7 +2,7 @@
 # Whole-world determinism checks, run from the repository root:
 #  1. the scene runner gives identical per-step world digests for every scene
 #     in physics/dynamics/ci/scenes when built with -O0, -O2, -O3 -march=native,
-#     with the portable no-128-bit arithmetic forced, with clang (when present)
+#     with the portable no-128-bit arithmetic forced, with clang
 #     and for aarch64 (run under emulation), and each scene's output equals its
 #     committed fingerprint in physics/dynamics/ci/digests.txt;
 #  2. two runs of the same build agree;
@@ -42,11 +42,11 @@ configs=(
   "gcc-O3-native|g++|-O3 -march=native"
   "gcc-O2-portable|g++|-O2 -DCORVANE_FIXED_PORTABLE=1"
 )
-if command -v clang++ >/dev/null 2>&1; then
-  configs+=("clang-O2|clang++|-O2")
-else
-  echo "dynamics check: clang++ not found, skipping the clang build"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "dynamics check: clang++ not found (scripts/setup.sh installs it)" >&2
+  exit 1
 fi
+configs+=("clang-O2|clang++|-O2")
 add_aarch64_config
 build_configs runner
 fail=0
