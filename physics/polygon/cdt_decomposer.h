@@ -1,0 +1,24 @@
+// CDTDecomposer: constrained Delaunay triangulation of an outline and its
+// Holes. Every outline and hole edge is kept; every other edge passes the
+// empty-circumcircle test. Returns counter-clockwise triangles covering the
+// outline minus its holes (n + 2h - 2 of them for n corners and h holes).
+//
+//   Vertices outline = ...;  outline.Holes.push_back(hole);
+//   auto triangles = CDTDecomposer::ConvexPartition(outline);
+//
+// Stateless; per-call storage. Throws what SeidelDecomposer throws for a
+// crossing outline.
+#pragma once
+
+#include <vector>
+
+#include "physics/polygon/vertices.h"
+
+namespace Ostrel::Physics2D::Common {
+
+class CDTDecomposer {
+public:
+    static std::vector<Vertices> ConvexPartition(const Vertices& vertices);
+};
+
+}  // namespace Ostrel::Physics2D::Common
