@@ -10,6 +10,7 @@ PACKAGES=(
   libssl-dev uuid-dev libpcre2-dev libpugixml-dev libpng-dev
   librecast-dev libzip-dev zlib1g-dev openjdk-17-jdk-headless
   python3
+  python3-shapely
 )
 
 missing=()
