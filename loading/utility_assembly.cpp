@@ -30,7 +30,8 @@ const bool kReset = Platform::RegisterResetHook([] { S() = State{}; });
 }  // namespace
 
 std::optional<Bytes> Assembly::LoadDllBytes(const std::string& dllName, bool decrypt) {
-    auto bytes = Asset::LoadVerifiedByteFile("Dll/" + ResourceAccess::PlatformName() + "/" + dllName + ".bytes");
+    auto bytes = Asset::LoadVerifiedByteFile("Dll/" + ResourceAccess::PlatformName() + "/" + dllName + ".bytes",
+                                              FileKind::Code);
     if (!bytes || !decrypt) return bytes;
     return XXTEA::Decrypt(*bytes, std::string_view(CodeSettings::CodeFileKey()));
 }

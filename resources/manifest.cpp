@@ -85,11 +85,6 @@ void Manifest::LoadFromBinary(std::span<const std::uint8_t> binaryData) {
         b.size = r.Int64();
         bundleList.push_back(std::move(b));
     }
-    for (auto& [path, index] : assetDict) {
-        if (index < 0 || static_cast<std::size_t>(index) >= bundleCount)
-            throw FormatException("Manifest asset " + path + " names bundle " + std::to_string(index) +
-                                  " outside the bundle list of " + std::to_string(bundleCount) + ".");
-    }
     for (std::size_t i = 0; i < bundleCount; ++i) {
         auto d = static_cast<std::size_t>(r.Uint(2));
         if (d > r.Remaining() / 4) throw Platform::IOException("Unable to read beyond the end of the stream.");
@@ -111,7 +106,7 @@ void Manifest::LoadFromBinary(std::span<const std::uint8_t> binaryData) {
 const std::vector<std::string>& Manifest::GetDependencies(std::string_view assetPath) const {
     auto it = assetDict.find(assetPath);
     if (it == assetDict.end()) return kEmpty;
-    // Only an incomplete load leaves an index behind that is not in the list.
+    // An asset naming a bundle outside the list fails alone, at its lookups.
     if (it->second < 0 || static_cast<std::size_t>(it->second) >= bundleList.size())
         throw Platform::ArgumentOutOfRangeException("Index was out of range. Must be non-negative and less than the size of the collection.", "index");
     return bundleList[static_cast<std::size_t>(it->second)].dependencies;

@@ -7,7 +7,7 @@
 // Immutable after loading; lookups are safe from any thread once loaded.
 // LoadFromBinary throws Exception("Invalid manifest file !") for a wrong magic,
 // IOException when the data ends early, FormatException for a bad count or
-// index, ArgumentException for a repeated asset path.
+// dependency index, ArgumentException for a repeated asset path.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,9 @@ public:
 
     void LoadFromBinary(std::span<const std::uint8_t> binaryData);
 
-    // The stored dependency array of the asset's bundle; empty for an unknown path.
+    // The stored dependency array of the asset's bundle; empty for an unknown
+    // path. ArgumentOutOfRangeException when the asset names a bundle index
+    // outside the bundle list (the rest of the manifest stays usable).
     virtual const std::vector<std::string>& GetDependencies(std::string_view assetPath) const;
     // Looks the path up with "Assets/" put in front when it is missing.
     virtual bool Contains(std::string_view assetPath) const;

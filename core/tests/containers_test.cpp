@@ -189,6 +189,29 @@ TEST(MultiDictionary, RunsShareOneListClosedByTerminals) {
     EXPECT_EQ(ListShape(d), (std::vector<std::string>{"2", "|"}));
 }
 
+// A range taken earlier stays valid while its key's run lasts, whichever
+// values are removed from the run, the first included.
+TEST(MultiDictionary, RangeTakenEarlierOutlivesRemovalsFromItsRun) {
+    MultiDictionary<std::string, int> d;
+    for (int v : {1, 2, 3}) d.Add("a", v);
+    d.Add("b", 9);
+    const LinkedListRange<int> early = d["a"];
+    const struct {
+        int removed;
+        Ints left;
+    } steps[] = {{1, {2, 3}}, {3, {2}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.removed);
+        ASSERT_TRUE(d.Remove("a", step.removed));
+        EXPECT_EQ(early.First(), d["a"].First());
+        Ints walked;
+        for (int v : early) walked.push_back(v);
+        EXPECT_EQ(walked, step.left);
+        EXPECT_EQ(early.Count(), static_cast<std::int32_t>(step.left.size()));
+    }
+    EXPECT_EQ(ListShape(d), (std::vector<std::string>{"2", "|", "9", "|"}));
+}
+
 TEST(MultiDictionary, AbsentKeysAndMissingValues) {
     MultiDictionary<std::string, int> d;
     d.Add("k", 5);

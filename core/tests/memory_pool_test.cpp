@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <set>
 #include <thread>
 
@@ -287,6 +288,31 @@ TEST_F(MemoryPoolTest, ConcurrentAcquireReleaseNeverSharesAnObject) {
     EXPECT_EQ(i.UsingMemoryCount(), 0);
     EXPECT_EQ(i.UnusedMemoryCount(), i.AddMemoryCount());
     EXPECT_LE(i.AddMemoryCount(), kThreads * 5);
+}
+
+// A pool first made by a release learns its factory at the first generic
+// acquire; two threads making that acquire at once used to read the factory
+// without the pool lock while the other wrote it. Meant for ThreadSanitizer.
+TEST_F(MemoryPoolTest, FirstGenericAcquiresOnAPoolMadeByAReleaseDoNotRace) {
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 50; ++round) {
+        MemoryPool::ClearAll();
+        MemoryPool::Release(std::make_shared<Unregistered>());
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        std::atomic<int> acquired{0};
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                if (MemoryPool::Acquire<Unregistered>()) acquired.fetch_add(1);
+            });
+        for (auto& th : threads) th.join();
+        ASSERT_EQ(acquired.load(), kThreads);
+        auto infos = MemoryPool::GetAllMemoryPoolInfos();
+        ASSERT_EQ(infos.size(), 1u);
+        EXPECT_EQ(infos[0].AcquireMemoryCount(), kThreads);
+        EXPECT_EQ(infos[0].AddMemoryCount(), kThreads - 1);  // one came from the queue
+    }
 }
 
 }  // namespace

@@ -190,9 +190,10 @@ constexpr int64_t DivWith(int64_t a, int64_t b) {
         fits = Quotient33Wide(ua, ub, &q);
 #endif
     }
-    // Round half away from zero: (q + 1) / 2, computed without wrapping.
+    // Round half away from zero: (q + 1) / 2, computed without wrapping. Only a
+    // magnitude beyond the signed range saturates.
     const uint64_t m = (q >> 1) + (q & 1);
-    if (!fits || m > static_cast<uint64_t>(kMaxValue)) return negative ? kMinValue : kMaxValue;
+    if (!fits || m > static_cast<uint64_t>(INT64_MAX)) return negative ? kMinValue : kMaxValue;
     return negative ? ToSigned(0 - m) : ToSigned(m);
 }
 

@@ -111,12 +111,6 @@ TEST(Manifest, MalformedDataFailsWithClearErrors) {
          "An item with the same key has already been added. Key: Assets/a"},
         {"negative asset count", negativeA, "FormatException", "Manifest asset count -1 is negative."},
         {"asset count beyond data", hugeA, "FormatException", "Manifest asset count 2130706432 exceeds the data."},
-        {"asset names missing bundle",
-         patched(good, [](ManifestLayout& m) { m.assets[1].second = 2; }), "FormatException",
-         "Manifest asset Assets/b names bundle 2 outside the bundle list of 2."},
-        {"asset names negative bundle",
-         patched(good, [](ManifestLayout& m) { m.assets[0].second = -1; }), "FormatException",
-         "Manifest asset Assets/a names bundle -1 outside the bundle list of 2."},
         {"dependency outside list",
          patched(good, [](ManifestLayout& m) { m.deps[1] = {0, 7}; }), "FormatException",
          "Manifest bundle y depends on bundle 7 outside the bundle list of 2."},
@@ -133,6 +127,23 @@ TEST(Manifest, MalformedDataFailsWithClearErrors) {
         } catch (const Platform::Exception& e) {
             EXPECT_EQ(e.KindName(), c.kind);
             EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+// Such an asset used to fail the whole load; only its own lookups fail.
+TEST(Manifest, AssetNamingABundleOutsideTheListFailsAlone) {
+    for (int bad : {2, -1, 0x7FFFFFFF}) {
+        SCOPED_TRACE(bad);
+        Manifest m;
+        m.LoadFromBinary(ManifestBytes({"v", {{"Assets/a", 1}, {"Assets/bad", bad}}, {{"x", 1}, {"y", 2}}, {{}, {0}}}));
+        EXPECT_EQ(m.GetDependencies("Assets/a"), (Strings{"y", "x"}));
+        EXPECT_TRUE(m.Contains("Assets/bad"));
+        try {
+            m.GetDependencies("Assets/bad");
+            ADD_FAILURE() << "no error";
+        } catch (const Platform::ArgumentOutOfRangeException& e) {
+            EXPECT_EQ(e.ParamName(), "index");
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "net/sproto_type.h"
 #include "platform/app/application.h"
 #include "platform/console/console.h"
+#include "samples/game/sample_settings.h"
 
 namespace SampleGame {
 using namespace Corvane::Runtime;
@@ -99,7 +100,7 @@ class ProcedureResourcesUpdate : public Passing<ProcedureResourcesInit> {
 public:
     ProcedureResourcesUpdate() : Passing("ResourcesUpdate: nothing to download") {}
 };
-// Asks the game server named by CORVANE_GAME_SERVER ("host:port") for its
+// Asks the game server the player named ("host:port") for its
 // versions over channel 0 and goes on once it answered, failed or timed out.
 class ProcedureCheckVersion : public ProcedureBase {
 protected:
@@ -107,8 +108,7 @@ protected:
         ProcedureBase::OnEnter(fsm);
         m_done = m_sent = false;
         m_waited = 0;
-        const char* server = std::getenv("CORVANE_GAME_SERVER");
-        std::string address = server ? server : "";
+        const std::string& address = Corvane::Sample::SampleSettings::GameServer();
         auto colon = address.rfind(':');
         int port = colon == std::string::npos ? 0 : std::atoi(address.c_str() + colon + 1);
         if (colon == std::string::npos || port <= 0 || port > 65535) {
