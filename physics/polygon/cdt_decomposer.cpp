@@ -1,7 +1,7 @@
 #include "physics/polygon/cdt_decomposer.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 #include "physics/polygon/exact_predicates.h"
 #include "physics/polygon/polygon_log.h"
@@ -41,19 +41,26 @@ public:
         : m_map(map), m_tri(std::move(triangles)), m_constrained(std::move(constrained)) {
         std::sort(m_constrained.begin(), m_constrained.end());
         m_nb.assign(m_tri.size(), {-1, -1, -1});
-        std::map<std::pair<int, int>, std::pair<int, int>> open;
+        // Directed edges sorted by their ends: each interior edge meets its reverse.
+        struct HalfEdge {
+            int from, to, tri, k;
+        };
+        std::vector<HalfEdge> edges;
+        edges.reserve(3 * m_tri.size());
         for (int t = 0; t < static_cast<int>(m_tri.size()); ++t) {
-            for (int k = 0; k < 3; ++k) {
-                const int u = m_tri[t][(k + 1) % 3], v = m_tri[t][(k + 2) % 3];
-                const auto it = open.find({v, u});
-                if (it != open.end()) {
-                    m_nb[t][k] = it->second.first;
-                    m_nb[it->second.first][it->second.second] = t;
-                    open.erase(it);
-                } else {
-                    open[{u, v}] = {t, k};
-                }
-            }
+            for (int k = 0; k < 3; ++k) edges.push_back({m_tri[t][(k + 1) % 3], m_tri[t][(k + 2) % 3], t, k});
+        }
+        auto key = [](const HalfEdge& e) { return std::make_pair(std::min(e.from, e.to), std::max(e.from, e.to)); };
+        std::sort(edges.begin(), edges.end(), [&](const HalfEdge& a, const HalfEdge& b) {
+            return key(a) < key(b) || (key(a) == key(b) && a.from < b.from);
+        });
+        for (size_t i = 0; i + 1 < edges.size(); ++i) {
+            const HalfEdge& a = edges[i];
+            const HalfEdge& b = edges[i + 1];
+            if (key(a) != key(b) || a.from != b.to) continue;
+            m_nb[a.tri][a.k] = b.tri;
+            m_nb[b.tri][b.k] = a.tri;
+            ++i;
         }
     }
 
@@ -137,15 +144,11 @@ std::vector<Vertices> CDTDecomposer::ConvexPartition(const Vertices& vertices) {
     const Detail::Triangulator map(rings);
 
     // Outline and hole edges, as map point pairs.
-    std::map<std::pair<int64_t, int64_t>, int> id;
-    for (int i = 0; i < map.PointCount(); ++i) id[{map.Point(i).x.RawValue(), map.Point(i).y.RawValue()}] = i;
     std::vector<std::pair<int, int>> constrained;
-    for (const auto& ring : rings) {
+    for (const auto& ring : map.Rings()) {
         for (size_t k = 0; k < ring.size(); ++k) {
-            const FixedVector2& p = ring[k];
-            const FixedVector2& q = ring[(k + 1) % ring.size()];
-            const int u = id[{p.x.RawValue(), p.y.RawValue()}], v = id[{q.x.RawValue(), q.y.RawValue()}];
-            if (u != v) constrained.emplace_back(std::min(u, v), std::max(u, v));
+            const int u = ring[k], v = ring[(k + 1) % ring.size()];
+            constrained.emplace_back(std::min(u, v), std::max(u, v));
         }
     }
     Flipper flipper(map, map.MonotoneMountains(), std::move(constrained));

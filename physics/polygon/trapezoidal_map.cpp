@@ -1,7 +1,6 @@
 #include "physics/polygon/trapezoidal_map.h"
 
 #include <algorithm>
-#include <map>
 
 #include "physics/polygon/exact_predicates.h"
 #include "platform/base/errors.h"
@@ -27,18 +26,23 @@ std::vector<int> ShuffledOrder(int n, uint64_t seed) {
 }
 
 Triangulator::Triangulator(const std::vector<std::vector<FixedVector2>>& rings) {
-    // Equal coordinates are one map point.
-    std::map<std::pair<int64_t, int64_t>, int> ids;
-    auto id = [&](const FixedVector2& v) {
-        const auto [it, fresh] = ids.emplace(std::make_pair(v.x.RawValue(), v.y.RawValue()), PointCount());
-        if (fresh) m_points.push_back(v);
-        return it->second;
-    };
+    // Points are numbered by their x-then-y rank, equal coordinates sharing a
+    // number, so comparing two map points is comparing their numbers.
+    std::vector<FixedVector2> all;
+    for (const auto& ring : rings) all.insert(all.end(), ring.begin(), ring.end());
+    std::vector<int> order(all.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Exact::Less(all[a], all[b]); });
+    std::vector<int> id(all.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || all[order[k]] != all[order[k - 1]]) m_points.push_back(all[order[k]]);
+        id[order[k]] = PointCount() - 1;
+    }
+    size_t at = 0;
     for (const auto& ring : rings) {
         std::vector<int> r;
-        for (const FixedVector2& v : ring) {
-            const int i = id(v);
-            if (r.empty() || r.back() != i) r.push_back(i);
+        for (size_t k = 0; k < ring.size(); ++k, ++at) {
+            if (r.empty() || r.back() != id[at]) r.push_back(id[at]);
         }
         while (r.size() > 1 && r.back() == r.front()) r.pop_back();
         if (r.size() < 3) continue;
@@ -47,7 +51,11 @@ Triangulator::Triangulator(const std::vector<std::vector<FixedVector2>>& rings) 
             const bool rightward = Less(u, v);
             m_segments.push_back({rightward ? u : v, rightward ? v : u, rightward});
         }
+        m_rings.push_back(std::move(r));
     }
+    m_xnode.assign(m_points.size(), -1);
+    m_traps.reserve(4 * m_segments.size() + 1);
+    m_nodes.reserve(8 * m_segments.size() + 1);
     m_nodes.push_back({Node::Sink, NewTrapezoid(-1, -2, -1, -1), -1, -1});
     m_traps[0].Sink = 0;
     for (const int s : ShuffledOrder(static_cast<int>(m_segments.size()), 0x5EEDC0FFEEULL)) Insert(s);
@@ -57,7 +65,7 @@ bool Triangulator::Less(int a, int b) const {
     if (a == b) return false;
     if (a == -1 || b == -2) return true;
     if (a == -2 || b == -1) return false;
-    return Exact::Less(m_points[a], m_points[b]);
+    return a < b;
 }
 
 int Triangulator::NewTrapezoid(int left, int right, int top, int bottom) {
@@ -75,7 +83,9 @@ int Triangulator::Locate(int r, int s) const {
     const Segment& seg = m_segments[s];
     const FixedVector2& sp = m_points[seg.P];
     const FixedVector2& sq = m_points[seg.Q];
-    int n = 0;
+    // A point already in the map has an X node; whatever lies just right of
+    // its wall lies in that node's right branch, so the search starts there.
+    int n = m_xnode[r] >= 0 ? m_nodes[m_xnode[r]].Right : 0;
     for (size_t guard = 0; guard <= m_nodes.size(); ++guard) {
         const Node& node = m_nodes[n];
         if (node.Type == Node::Sink) return node.Item;
@@ -109,7 +119,8 @@ int Triangulator::Locate(int r, int s) const {
 
 void Triangulator::Insert(int s) {
     const Segment seg = m_segments[s];
-    std::vector<int> crossed{Locate(seg.P, s)};
+    std::vector<int>& crossed = m_crossed;
+    crossed.assign(1, Locate(seg.P, s));
     if (m_traps[crossed[0]].LeftPoint != seg.P && !Less(m_traps[crossed[0]].LeftPoint, seg.P)) Invalid();
     while (Less(m_traps[crossed.back()].RightPoint, seg.Q)) {
         const int r = m_traps[crossed.back()].RightPoint;
@@ -133,7 +144,10 @@ void Triangulator::Insert(int s) {
 
     const int a = Less(first.LeftPoint, seg.P) ? NewTrapezoid(first.LeftPoint, seg.P, first.Top, first.Bottom) : -1;
     const int d = Less(seg.Q, last.RightPoint) ? NewTrapezoid(seg.Q, last.RightPoint, last.Top, last.Bottom) : -1;
-    std::vector<int> above(k + 1), below(k + 1);
+    std::vector<int>& above = m_above;
+    std::vector<int>& below = m_below;
+    above.resize(k + 1);
+    below.resize(k + 1);
     int u = NewTrapezoid(seg.P, -2, first.Top, s);
     int l = NewTrapezoid(seg.P, -2, s, first.Bottom);
     for (size_t i = 0; i <= k; ++i) {
@@ -177,10 +191,13 @@ void Triangulator::Insert(int s) {
         if (i == k && d >= 0) {
             const int y = add(Node::Y, s, ya, yb);
             node = {Node::X, seg.Q, y, sink(d)};
+            m_xnode[seg.Q] = at;
         }
         if (i == 0 && a >= 0) {
             const int inner = add(node.Type, node.Item, node.Left, node.Right);
+            if (node.Type == Node::X) m_xnode[seg.Q] = inner;
             node = {Node::X, seg.P, sink(a), inner};
+            m_xnode[seg.P] = at;
         }
         m_nodes[at] = node;
     }
@@ -199,28 +216,45 @@ Fixed Triangulator::YAt(int segment, Fixed x) const {
 }
 
 std::vector<std::array<int, 3>> Triangulator::MonotoneMountains() const {
-    std::vector<std::vector<int>> mpoints(m_segments.size());
+    // Every inside trapezoid lends its two wall points to its top and bottom
+    // edges; an edge with its points is one monotone mountain.
+    const size_t segments = m_segments.size();
+    std::vector<int> start(segments + 1, 0);
+    for (const Trapezoid& t : m_traps) {
+        if (!IsInside(t)) continue;
+        start[t.Top + 1] += 2;
+        start[t.Bottom + 1] += 2;
+    }
+    for (size_t s = 0; s < segments; ++s) start[s + 1] += start[s] + 2;
+    std::vector<int> points(start[segments]);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t s = 0; s < segments; ++s) {
+        points[fill[s]++] = m_segments[s].P;
+        points[fill[s]++] = m_segments[s].Q;
+    }
     for (const Trapezoid& t : m_traps) {
         if (!IsInside(t)) continue;
         for (const int s : {t.Top, t.Bottom}) {
-            mpoints[s].push_back(t.LeftPoint);
-            mpoints[s].push_back(t.RightPoint);
+            points[fill[s]++] = t.LeftPoint;
+            points[fill[s]++] = t.RightPoint;
         }
     }
     std::vector<std::array<int, 3>> triangles;
-    for (size_t s = 0; s < m_segments.size(); ++s) {
-        std::vector<int>& m = mpoints[s];
-        if (m.empty()) continue;
-        m.push_back(m_segments[s].P);
-        m.push_back(m_segments[s].Q);
-        std::sort(m.begin(), m.end(), [&](int x, int y) { return Less(x, y); });
+    triangles.reserve(m_points.size());
+    std::vector<int> m, prev, next, work;
+    std::vector<bool> gone;
+    for (size_t s = 0; s < segments; ++s) {
+        if (start[s + 1] - start[s] <= 2) continue;
+        m.assign(points.begin() + start[s], points.begin() + start[s + 1]);
+        std::sort(m.begin(), m.end());
         m.erase(std::unique(m.begin(), m.end()), m.end());
         const int n = static_cast<int>(m.size());
         if (n < 3) continue;
         // The chain lies on the inside of the base m[0] -> m[n-1]: above it
         // for a bottom edge, below for a top one.
         const bool chainAbove = m_segments[s].InsideAbove;
-        std::vector<int> prev(n), next(n);
+        prev.resize(n);
+        next.resize(n);
         for (int i = 0; i < n; ++i) {
             prev[i] = i - 1;
             next[i] = i + 1;
@@ -232,11 +266,11 @@ std::vector<std::array<int, 3>> Triangulator::MonotoneMountains() const {
             const FixedVector2& pr = m_points[m[next[i]]];
             return chainAbove ? Exact::Orient(pr, pv, pl) > 0 : Exact::Orient(pl, pv, pr) > 0;
         };
-        std::vector<int> work;
+        work.clear();
         for (int i = 1; i < n - 1; ++i) {
             if (convex(i)) work.push_back(i);
         }
-        std::vector<bool> gone(n, false);
+        gone.assign(n, false);
         while (!work.empty()) {
             const int i = work.back();
             work.pop_back();

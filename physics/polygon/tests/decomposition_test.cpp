@@ -14,10 +14,12 @@
 #include "physics/polygon/tests/polygon_test_util.h"
 #include "physics/polygon/triangulate.h"
 #include "platform/base/errors.h"
+#include "testing/throws.h"
 #include "platform/base/statics.h"
 
 using namespace Ostrel::Physics2D::Common;
 using namespace PolygonTest;
+using Corvane::Testing::ThrowsExactly;
 
 namespace {
 
@@ -77,12 +79,9 @@ TEST_F(DecompositionTest, FewerThanFourVerticesComeBackAsTheOnlyPieceAndUnknownA
         ASSERT_EQ(pieces.size(), 1u);
         EXPECT_EQ(pieces[0], clockwiseTriangle);
     }
-    try {
-        Triangulate::ConvexPartition(LShape(), static_cast<TriangulationAlgorithm>(6));
-        FAIL() << "no error";
-    } catch (const Corvane::Platform::ArgumentOutOfRangeException& e) {
-        EXPECT_EQ(e.ParamName(), "algorithm");
-    }
+    EXPECT_THAT([] { Triangulate::ConvexPartition(LShape(), static_cast<TriangulationAlgorithm>(6)); },
+                ThrowsExactly<Corvane::Platform::ArgumentOutOfRangeException>(
+                    "Specified argument was out of the range of valid values.", "algorithm"));
 }
 
 TEST_F(DecompositionTest, TrianglesComeOutAsNMinusTwoFromEachTriangulator) {
@@ -151,12 +150,8 @@ TEST_F(DecompositionTest, EarclipResolvesPinchPointsAndRefusesAnOutlineWithoutEa
     // A figure eight whose small loop winds the other way: once the big loop
     // is clipped nothing left is an ear.
     const Vertices eight = Poly({{0, 0}, {6, 6}, {6, 4}, {0, 6}});
-    try {
-        EarclipDecomposer::ConvexPartition(eight, Fixed(0));
-        FAIL() << "no error";
-    } catch (const Corvane::Platform::Exception& e) {
-        EXPECT_STREQ(e.what(), "Can't triangulate your polygon.");
-    }
+    EXPECT_THAT([&] { EarclipDecomposer::ConvexPartition(eight, Fixed(0)); },
+                ThrowsExactly<Corvane::Platform::Exception>("Can't triangulate your polygon."));
 }
 
 TEST_F(DecompositionTest, SeidelTrapezoidsTileTheOutline) {
@@ -167,8 +162,8 @@ TEST_F(DecompositionTest, SeidelTrapezoidsTileTheOutline) {
         EXPECT_TRUE(t.Count() == 3 || t.Count() == 4);
         EXPECT_GT(Area(t), 0);
     }
-    EXPECT_THROW(SeidelDecomposer::ConvexPartition(Poly({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), Fixed(0)),
-                 Corvane::Platform::InvalidOperationException);
+    EXPECT_THAT([] { SeidelDecomposer::ConvexPartition(Poly({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), Fixed(0)); },
+                ThrowsExactly<Corvane::Platform::InvalidOperationException>("Invalid polygon for trapezoidation"));
 }
 
 TEST_F(DecompositionTest, DelaunayPicksTheShortDiagonalAndKeepsHoleEdges) {

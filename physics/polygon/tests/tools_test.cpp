@@ -13,6 +13,7 @@
 #include "physics/polygon/simplify_tools.h"
 #include "physics/polygon/tests/polygon_test_util.h"
 #include "platform/base/errors.h"
+#include "testing/throws.h"
 #include "platform/base/statics.h"
 
 using namespace Ostrel::Physics2D::Common;
@@ -71,13 +72,9 @@ TEST_F(ToolsTest, Simplifiers) {
     EXPECT_EQ(SimplifyTools::ReduceByNth(Poly({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}), 2), Poly({{1, 0}, {3, 0}}));
     EXPECT_EQ(SimplifyTools::ReduceByArea(Poly({{0, 0}, {1, 0.01}, {2, 0}, {2, 2}, {0, 2}}), Fixed::FromDouble(0.1)),
               Poly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}));
-    try {
-        SimplifyTools::ReduceByArea(square, Fixed(-1));
-        FAIL() << "no error";
-    } catch (const Corvane::Platform::ArgumentOutOfRangeException& e) {
-        EXPECT_STREQ(e.what(), "must be equal to or greater than zero.");
-        EXPECT_EQ(e.ParamName(), "areaTolerance");
-    }
+    EXPECT_THAT([&] { SimplifyTools::ReduceByArea(square, Fixed(-1)); },
+                Corvane::Testing::ThrowsExactly<Corvane::Platform::ArgumentOutOfRangeException>(
+                    "must be equal to or greater than zero.", "areaTolerance"));
 }
 
 TEST_F(ToolsTest, LineTools) {

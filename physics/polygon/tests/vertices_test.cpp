@@ -7,6 +7,7 @@
 #include "physics/polygon/polygon_log.h"
 #include "physics/polygon/tests/polygon_test_util.h"
 #include "platform/base/errors.h"
+#include "testing/throws.h"
 #include "platform/base/statics.h"
 
 using namespace Ostrel::Physics2D::Common;
@@ -163,12 +164,9 @@ TEST_F(VerticesTest, EarTriangulationWithAHoleCoversTheRing) {
     }
     std::vector<FixedVector2> points;
     std::vector<int> indices;
-    try {
-        Vertices::Triangulate(Poly({{0, 0}, {1, 0}}), Vertices::WindingOrder::Clockwise, points, indices);
-        FAIL() << "no error";
-    } catch (const Corvane::Platform::ArgumentException& e) {
-        EXPECT_EQ(e.ParamName(), "inputVertices");
-    }
+    EXPECT_THAT([&] { Vertices::Triangulate(Poly({{0, 0}, {1, 0}}), Vertices::WindingOrder::Clockwise, points, indices); },
+                Corvane::Testing::ThrowsExactly<Corvane::Platform::ArgumentException>("Must have at least 3 vertices.",
+                                                                                       "inputVertices"));
 }
 
 TEST_F(VerticesTest, CutHoleInShapeBridgesFromTheRightmostHoleVertexAndLogsAtDebug) {

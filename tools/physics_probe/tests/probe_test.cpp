@@ -6,9 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/base/statics.h"
+#include "testing/temp_folder.h"
 #include "tools/physics_probe/probe.h"
 
 using Corvane::Tools::Json;
@@ -77,8 +76,7 @@ TEST_F(ProbeTest, EveryCallIsOnTheReferencePage) {
 }
 
 TEST(ProbeProgram, ReadsStdinAndDrawsTheLastDecomposition) {
-    const auto dir = std::filesystem::temp_directory_path() / ("probe_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const Corvane::Testing::TempFolder dir("probe");
     const auto svg = dir / "pieces.svg";
     {
         std::ofstream in(dir / "requests.txt");
@@ -106,5 +104,4 @@ TEST(ProbeProgram, ReadsStdinAndDrawsTheLastDecomposition) {
     size_t paths = 0;
     for (size_t at = drawn.str().find("<path"); at != std::string::npos; at = drawn.str().find("<path", at + 1)) ++paths;
     EXPECT_EQ(paths, 10u);
-    std::filesystem::remove_all(dir);
 }
