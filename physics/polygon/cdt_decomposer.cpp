@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "physics/polygon/exact_predicates.h"
-#include "physics/polygon/polygon_log.h"
 #include "physics/polygon/trapezoidal_map.h"
 
 namespace Ostrel::Physics2D::Common {
@@ -105,7 +104,6 @@ private:
         m_nb[u] = {nDC, nCA, t};
         Relink(nBD, u, t);
         Relink(nCA, t, u);
-        if (PolygonLog::Enabled()) PolygonLog::Debug("[FLIP] - flipping and continuing with triangle still crossing edge");
         for (int e = 0; e < 3; ++e) {
             stack.emplace_back(t, e);
             stack.emplace_back(u, e);

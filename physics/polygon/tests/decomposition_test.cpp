@@ -38,12 +38,6 @@ double TotalArea(const std::vector<Vertices>& pieces) {
     return a;
 }
 
-Vertices Circle(int n, double r) {
-    Vertices v;
-    for (int i = 0; i < n; ++i) v.push_back(P(r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n)));
-    return v;
-}
-
 }  // namespace
 
 TEST_F(DecompositionTest, EveryAlgorithmCoversTheOutlineWithConvexCounterClockwisePiecesInEitherWinding) {

@@ -1,6 +1,7 @@
 // Small builders shared by the polygon tool tests.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -29,6 +30,13 @@ inline double Area(const Vertices& v) {
         a += p.x.ToDouble() * q.y.ToDouble() - q.x.ToDouble() * p.y.ToDouble();
     }
     return a / 2;
+}
+
+// n points evenly on a circle, counter-clockwise.
+inline Vertices Circle(int n, double r) {
+    Vertices v;
+    for (int i = 0; i < n; ++i) v.push_back(P(r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n)));
+    return v;
 }
 
 inline Vertices LShape() { return Poly({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}); }
