@@ -22,8 +22,10 @@ Ring CounterClockwise(const Vertices& v) {
     return r;
 }
 
-// Cuts every edge of a at the points where b crosses or touches it.
-Ring Subdivide(const Ring& a, const Ring& b) {
+// Cuts every edge of a at the points where b crosses or touches it. Each
+// crossing is computed with the subject's edge first, so both outlines get
+// the very same rounded point.
+Ring Subdivide(const Ring& a, const Ring& b, bool aIsSubject) {
     Ring out;
     const size_t n = a.size(), m = b.size();
     for (size_t i = 0; i < n; ++i) {
@@ -34,7 +36,8 @@ Ring Subdivide(const Ring& a, const Ring& b) {
             const FixedVector2& r = b[j];
             const FixedVector2& s = b[(j + 1) % m];
             FixedVector2 x;
-            if (LineTools::LineIntersect2(p, q, r, s, x) && x != p && x != q) cuts.push_back(x);
+            const bool crosses = aIsSubject ? LineTools::LineIntersect2(p, q, r, s, x) : LineTools::LineIntersect2(r, s, p, q, x);
+            if (crosses && x != p && x != q) cuts.push_back(x);
             if (r != p && r != q && Exact::Orient(p, q, r) == 0 && Exact::Between(p, q, r)) cuts.push_back(r);
         }
         std::sort(cuts.begin(), cuts.end(), [&](const FixedVector2& u, const FixedVector2& v) {
@@ -53,6 +56,24 @@ Ring Subdivide(const Ring& a, const Ring& b) {
     return clean;
 }
 
+// Twice the coverage of p by the simplicial chain of b: the signed triangles
+// (b0, bi, bi+1), each counting 2 where p lies inside it and 1 where p lies
+// on one side (a side from b0 is shared with the neighbouring triangle).
+int Coverage2(const FixedVector2& p, const Vertices& b) {
+    const FixedVector2& o = b[0];
+    int sum = 0;
+    for (int i = 1; i + 1 < b.Count(); ++i) {
+        const FixedVector2& u = b[i];
+        const FixedVector2& v = b[i + 1];
+        const int sign = Exact::Orient(o, u, v);
+        if (sign == 0) continue;
+        const int e1 = Exact::Orient(o, u, p) * sign, e2 = Exact::Orient(u, v, p) * sign, e3 = Exact::Orient(v, o, p) * sign;
+        if (e1 < 0 || e2 < 0 || e3 < 0) continue;
+        sum += sign * (2 - (e1 == 0) - (e2 == 0) - (e3 == 0));
+    }
+    return sum;
+}
+
 // -1 outside, 0 on an edge of b with the same direction, 2 on one with the
 // opposite direction, 1 inside.
 int Classify(const FixedVector2& from, const FixedVector2& to, const Vertices& b) {
@@ -62,8 +83,11 @@ int Classify(const FixedVector2& from, const FixedVector2& to, const Vertices& b
         if (r == from && s == to) return 0;
         if (r == to && s == from) return 2;
     }
+    // Pieces are cut at every point where b meets them, so a midpoint is
+    // never a corner of b; an odd coverage means it lies on b's outline.
     const FixedVector2 mid((from.x + to.x) / Fixed(2), (from.y + to.y) / Fixed(2));
-    return b.PointInPolygon(mid);
+    const int c = Coverage2(mid, b);
+    return c >= 2 ? 1 : (c <= 0 ? -1 : 0);
 }
 
 }  // namespace
@@ -91,7 +115,7 @@ std::vector<Vertices> SimplicalChainClipper::Execute(const Vertices& subject, co
         return {};
     }
     const Ring a0 = CounterClockwise(subject), b0 = CounterClockwise(clip);
-    const Vertices a(Subdivide(a0, b0)), b(Subdivide(b0, a0));
+    const Vertices a(Subdivide(a0, b0, true)), b(Subdivide(b0, a0, false));
 
     std::vector<Edge> kept;
     for (int i = 0; i < a.Count(); ++i) {

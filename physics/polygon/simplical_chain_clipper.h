@@ -1,6 +1,7 @@
 // SimplicalChainClipper: boolean operations on two simple polygons. Both
 // outlines are cut at every point where they meet; each piece of edge is
-// classed inside, outside or on the other polygon, the pieces the operation
+// classed inside, outside or on the other polygon by the coverage of the
+// other's simplicial chain (its fan of signed triangles), the pieces the operation
 // keeps are chained into closed outlines (counter-clockwise; a difference can
 // leave a clockwise hole outline).
 //

@@ -146,10 +146,32 @@ def main():
         distance = LineString(outline).hausdorff_distance(LineString(simple))
         check(distance <= tolerance + 1e-6, f"{label} Douglas-Peucker: Hausdorff {distance} > {tolerance}")
 
+    # Clipping two overlapping stars against the oracle's boolean operations.
+    clip_runs = [0]
+    for case in range(12):
+        a = star(rng, rng.randint(5, 40), 10.0)
+        dx, dy = rng.uniform(-6, 6), rng.uniform(-6, 6)
+        b = [[grid(x + dx), grid(y + dy)] for x, y in star(rng, rng.randint(5, 40), 8.0)]
+        pa, pb = Polygon(a), Polygon(b)
+        if not pb.is_valid:
+            continue
+        for kind, expected in (("Intersect", pa.intersection(pb)), ("Union", pa.union(pb)),
+                               ("Difference", pa.difference(pb))):
+            answer = probe.call("SimplicalChainClipper." + kind, a, b)
+            clip_runs[0] += 1
+            label = f"clip {case} {kind}"
+            if answer["error"] != "None":
+                failures.append(f"{label}: {answer['error']}")
+                continue
+            # Outlines may nest (a hole comes out clockwise): signed areas add up.
+            got = sum(signed_area(p) for p in answer["pieces"])
+            check(abs(got - expected.area) <= 1e-6 * max(1.0, pa.area), f"{label}: area {got} against {expected.area}")
+
     probe.close()
     for f in failures:
         print("FAIL", f)
-    print(f"oracle_check: {len(failures)} failures")
+    check(clip_runs[0] >= 18, f"only {clip_runs[0]} clipping cases ran")
+    print(f"oracle_check: {len(failures)} failures ({clip_runs[0]} clipping cases)")
     return 1 if failures else 0
 
 
