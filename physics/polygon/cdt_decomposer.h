@@ -10,11 +10,16 @@
 // crossing outline.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "physics/polygon/vertices.h"
 
 namespace Ostrel::Physics2D::Common {
+
+// What a triangulation is asked to honour, and the turn of three points.
+enum class TriangulationMode : int32_t { Unconstrained = 0, Constrained = 1, Polygon = 2 };
+enum class Orientation : int32_t { CW = 0, CCW = 1, Collinear = 2 };
 
 class CDTDecomposer {
 public:

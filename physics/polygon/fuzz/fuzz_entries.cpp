@@ -4,6 +4,7 @@
 
 #include "physics/polygon/cdt_decomposer.h"
 #include "physics/polygon/convex_hull.h"
+#include "physics/polygon/simplical_chain_clipper.h"
 #include "physics/polygon/simplify_tools.h"
 #include "physics/polygon/triangulate.h"
 #include "platform/base/errors.h"
@@ -59,6 +60,8 @@ int FuzzOutline(const std::uint8_t* data, std::size_t size) {
             Vertices shape(outline.begin(), outline.begin() + half);
             shape.Holes.emplace_back(outline.begin() + half, outline.end());
             (void)CDTDecomposer::ConvexPartition(shape);
+            PolyClipError error;
+            (void)SimplicalChainClipper::Execute(shape, shape.Holes[0], static_cast<PolyClipType>(algorithm % 3), error);
             std::vector<Corvane::Platform::FixedVector2> points;
             std::vector<int> indices;
             Vertices::Triangulate(shape, Vertices::WindingOrder::CounterClockwise, points, indices);
