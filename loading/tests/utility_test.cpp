@@ -7,6 +7,7 @@
 #include "loading/utility_assembly.h"
 #include "loading/utility_asset.h"
 #include "loading/xxtea.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Runtime;
 using namespace LoadingTest;
@@ -124,12 +125,8 @@ TEST(ContentStatement, LayoutAndRefusals) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
-        try {
-            ContentStatement::Verify(r.bytes, pub);
-            ADD_FAILURE() << "accepted";
-        } catch (const P::FormatException& e) {
-            EXPECT_STREQ(e.what(), r.error);
-        }
+        EXPECT_THAT([&] { ContentStatement::Verify(r.bytes, pub); },
+                    Corvane::Testing::ThrowsExactly<P::FormatException>(r.error));
     }
 }
 

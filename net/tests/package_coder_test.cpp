@@ -6,6 +6,8 @@
 
 #include "core/memory_pool.h"
 #include "net/protocol.h"
+#include "net/sproto_pack.h"
+#include "net/sproto_stream.h"
 #include "net/sproto_type.h"
 #include "platform/base/statics.h"
 
@@ -88,6 +90,38 @@ TEST_F(PackageCoderTest, FrameMustFitTheSendBufferWhole) {
     EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{}, 0, empty); }), "data null or empty");
     EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{1, 2}, 3, empty); }), "sourceLength error");
     EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{1, 2}, -1, empty); }), "sourceLength error");
+}
+
+// Fault pinned: a body of exactly 65,536 bytes, which no send buffer of the
+// standard size can take, was refused with the 16-bit guard's text instead of
+// the buffer's; that guard still stops longer bodies a larger buffer would take.
+TEST_F(PackageCoderTest, BodiesBeyondTheBufferOrTheLengthFieldAreRefused) {
+    Protocol::Instance();
+    // A version request whose header and message pack to exactly 65,536 bytes.
+    SprotoType::C2S_versionInfo::request big;
+    int packedSize = 0;
+    for (int n = 65000; n < 66000 && packedSize != 65536; ++n) {
+        big.SetGameVersion(std::string(static_cast<std::size_t>(n), 'v'));
+        Sproto::SprotoStream s;
+        SprotoType::Package h;
+        h.SetType(103);
+        int plain = h.encode(s);
+        plain += big.encode(s);
+        Bytes packed(static_cast<std::size_t>(plain) * 2);
+        packedSize = Sproto::SprotoPack().pack(std::span<const std::uint8_t>(s.Buffer(), static_cast<std::size_t>(plain)),
+                                               packed, plain);
+    }
+    ASSERT_EQ(packedSize, 65536);
+    BlockBuffer2<std::uint8_t> send(65536);
+    PackMsg m;
+    m.Data = std::shared_ptr<Sproto::SprotoTypeBase>(std::shared_ptr<void>(), &big);
+    EXPECT_EQ(ErrorOf([&] { coder.Pack(m, send); }), "buffer full, make a larger buffer");
+    EXPECT_EQ(send.Index(), 0);
+
+    BlockBuffer2<std::uint8_t> large(1 << 17);
+    Bytes body(70000, 1);
+    EXPECT_EQ(ErrorOf([&] { coder.Pack(body, 70000, large); }), "frame body too large, length=70000");
+    EXPECT_EQ(large.Index(), 0);
 }
 
 TEST_F(PackageCoderTest, TypedMessagesCarryTypeAndOnlyPositiveSessions) {
@@ -259,6 +293,15 @@ TEST_F(PackageCoderTest, ReleaseReturnsDecodedMessagesToThePool) {
     EXPECT_EQ(n.Data.get(), first);  // the same object, reused
     auto* rsp = dynamic_cast<SprotoType::S2C_versionInfo::response*>(n.Data.get());
     EXPECT_EQ(rsp->gameVersion(), "1.2");
+    // While a record still holds it, the next frame of its tag gets another
+    // object, and a reused object keeps nothing of the frame before.
+    PackMsg other = Receive(Bytes{0x00, 0x03, 0x05, 0x01, 0xD2});  // {104} {}
+    ASSERT_NE(other.Data.get(), first);
+    coder.ReleaseMsg(n);
+    coder.ReleaseMsg(other);
+    PackMsg again = Receive(Bytes{0x00, 0x03, 0x05, 0x01, 0xD2});
+    ASSERT_EQ(again.Data.get(), first);
+    EXPECT_FALSE(dynamic_cast<SprotoType::S2C_versionInfo::response*>(again.Data.get())->HasGameVersion());
 }
 
 TEST_F(PackageCoderTest, NetworkByteHelpers) {

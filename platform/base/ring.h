@@ -33,27 +33,23 @@ public:
     T& Back() { return m_slots[Slot(m_size - 1)]; }
     const T& Back() const { return m_slots[Slot(m_size - 1)]; }
 
-    void PushBack(T item) {
-        Reserve(m_size + 1);
-        m_slots[Slot(m_size)] = std::move(item);
-        ++m_size;
-    }
-    void PushFront(T item) {
-        Reserve(m_size + 1);
-        m_head = (m_head + m_slots.size() - 1) & Mask();
-        m_slots[m_head] = std::move(item);
-        ++m_size;
-    }
+    void PushBack(const T& item) { PushBackAny(item); }
+    void PushBack(T&& item) { PushBackAny(std::move(item)); }
+    void PushFront(const T& item) { PushFrontAny(item); }
+    void PushFront(T&& item) { PushFrontAny(std::move(item)); }
     // The ring must not be empty.
     T PopFront() {
-        T item = std::exchange(m_slots[m_head], T{});
+        T item = std::move(m_slots[m_head]);
+        m_slots[m_head] = T{};
         m_head = (m_head + 1) & Mask();
         --m_size;
         return item;
     }
     T PopBack() {
         --m_size;
-        return std::exchange(m_slots[Slot(m_size)], T{});
+        T item = std::move(m_slots[Slot(m_size)]);
+        m_slots[Slot(m_size)] = T{};
+        return item;
     }
 
     // Room for n items without growing; the capacity stays a power of two.
@@ -73,6 +69,20 @@ public:
     }
 
 private:
+    template <class U>
+    void PushBackAny(U&& item) {
+        Reserve(m_size + 1);
+        m_slots[Slot(m_size)] = std::forward<U>(item);
+        ++m_size;
+    }
+    template <class U>
+    void PushFrontAny(U&& item) {
+        Reserve(m_size + 1);
+        m_head = (m_head + m_slots.size() - 1) & Mask();
+        m_slots[m_head] = std::forward<U>(item);
+        ++m_size;
+    }
+
     std::size_t Mask() const { return m_slots.size() - 1; }
     std::size_t Slot(std::size_t i) const { return (m_head + i) & Mask(); }
 

@@ -1,6 +1,8 @@
 // Benchmarks of the bundle layer: manifest load against the file read, the
 // cached Load + Release pair, and the budgeted unload queue.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "platform/console/console.h"
 #include "platform/loop/frame_loop.h"
 #include "resources/asset.h"
+#include "resources/file_helper.h"
 #include "resources/path_manager.h"
 #include "resources/resource_clock.h"
 #include "resources/updater.h"
@@ -74,9 +77,20 @@ TempDir& Dir() {
     return d;
 }
 
+// The raw read(2) of a whole file into a fresh buffer: the reference.
 Bytes ReadFile(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    Bytes out(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return out;
 }
 
 const std::string& BigManifestFile() {
@@ -102,6 +116,32 @@ void BM_ManifestLoad(benchmark::State& state) {
     state.counters["bundles"] = 5000;
 }
 BENCHMARK(BM_ManifestLoad)->Unit(benchmark::kMillisecond);
+
+// The load as ManifestAsset does it (the bounded read of a downloaded file,
+// then the parse of the bytes it keeps) against a raw read(2) of the same
+// file, both in every iteration; goal: load_over_read at most 3.
+void BM_ManifestLoadVersusRead(benchmark::State& state) {
+    const auto& path = BigManifestFile();
+    double load = 0, read = 0;
+    for (auto _ : state) {
+        // The manifest goes out of scope after the clock stops: its release is not part of loading.
+        Runtime::Manifest m;
+        auto t0 = std::chrono::steady_clock::now();
+        Bytes raw = ReadFile(path);
+        auto t1 = std::chrono::steady_clock::now();
+        m.LoadFromBinary(std::move(*Runtime::FileHelper::ReadInside(Dir().root.string(), "big/manifest.bytes",
+                                                                    Runtime::FileKind::Manifest)));
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(m.assetDict.size());
+        benchmark::DoNotOptimize(raw.data());
+        read += std::chrono::duration<double>(t1 - t0).count();
+        load += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["read_ms"] = read * 1e3 / static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load * 1e3 / static_cast<double>(state.iterations());
+    state.counters["load_over_read"] = load / read;
+}
+BENCHMARK(BM_ManifestLoadVersusRead)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // One manifest, one bundle holding `count` small data assets.
 void SetUpContent(int count) {
@@ -239,7 +279,8 @@ int main(int argc, char** argv) {
     auto read = reporter.times.find("BM_ManifestFileRead");
     auto load = reporter.times.find("BM_ManifestLoad");
     if (read != reporter.times.end() && load != reporter.times.end() && read->second > 0)
-        std::printf("manifest load (100000 assets, 5000 bundles) / file read: %.2f\n", load->second / read->second);
+        std::printf("manifest load (100000 assets, 5000 bundles) / read(2) of the file: %.2f\n",
+                    load->second / read->second);
     benchmark::Shutdown();
     return 0;
 }

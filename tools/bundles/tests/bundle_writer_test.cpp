@@ -67,7 +67,7 @@ TEST_F(BundleBuildTest, BuildsFilesTheRuntimeReads) {
     Runtime::Manifest m;
     m.LoadFromBinary(read("manifest.bytes"));
     EXPECT_EQ(m.version, "2.1");
-    EXPECT_EQ(m.GetDependencies("Assets/T/Hello.txt"), (std::vector<std::string>{"main", "shared"}));
+    EXPECT_EQ(m.GetDependencies("Assets/T/Hello.txt"), (Corvane::Runtime::BundleNames{"main", "shared"}));
     EXPECT_EQ(m.bundleList[0].size, static_cast<std::int64_t>(std::filesystem::file_size(dir / "out" / "main")));
 
     auto b = Platform::AssetBundle::LoadFromFile((dir / "out" / "shared").string(), 89);
