@@ -17,6 +17,7 @@
 #include "loading/lua_cache.h"
 #include "loading/bench/xxtea_reference.h"
 #include "loading/xxtea.h"
+#include "testing/temp_folder.h"
 
 using Corvane::Runtime::Bytes;
 using Corvane::Runtime::LuaCache;
@@ -118,6 +119,7 @@ void BM_DecryptVersusReference(benchmark::State& state) {
 BENCHMARK(BM_DecryptVersusReference)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 struct PackFile {
+    Corvane::Testing::TempFolder temp{"loading_bench"};
     std::filesystem::path path;
     PackFile() {
         Bytes out(4, 0);
@@ -133,11 +135,10 @@ struct PackFile {
             put32(len);
             for (std::uint32_t k = 0; k < len; ++k) out.push_back(static_cast<std::uint8_t>('a' + k % 26));
         }
-        path = std::filesystem::temp_directory_path() / "corvane_bench_pack.bytes";
+        path = temp / "pack.bytes";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
                                                     static_cast<std::streamsize>(out.size()));
     }
-    ~PackFile() { std::filesystem::remove(path); }
     Bytes Read() const {
         // As the loader reads a plain file: size, then one read.
         std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -20,6 +20,7 @@
 #include "resources/resource_clock.h"
 #include "resources/updater.h"
 #include "resources/versions.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -58,22 +59,8 @@ Bytes BigManifest(int assets, int bundles) {
     return b;
 }
 
-struct TempDir {
-    std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                 ("corvane_res_bench_" + std::to_string(::getpid()));
-    TempDir() { std::filesystem::create_directories(root); }
-    ~TempDir() { std::filesystem::remove_all(root); }
-    std::string Write(const std::string& rel, const Bytes& b) const {
-        auto p = root / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                  static_cast<std::streamsize>(b.size()));
-        return p.string();
-    }
-};
-
-TempDir& Dir() {
-    static TempDir d;
+Corvane::Testing::TempFolder& Dir() {
+    static Corvane::Testing::TempFolder d("res_bench");
     return d;
 }
 
@@ -129,7 +116,7 @@ void BM_ManifestLoadVersusRead(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         Bytes raw = ReadFile(path);
         auto t1 = std::chrono::steady_clock::now();
-        m.LoadFromBinary(std::move(*Runtime::FileHelper::ReadInside(Dir().root.string(), "big/manifest.bytes",
+        m.LoadFromBinary(std::move(*Runtime::FileHelper::ReadInside(Dir().Path().string(), "big/manifest.bytes",
                                                                     Runtime::FileKind::Manifest)));
         auto t2 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(m.assetDict.size());
@@ -178,8 +165,8 @@ void SetUpContent(int count) {
     file.insert(file.end(), c.begin(), c.end());
     Dir().Write(res + "all", file);
 
-    Runtime::PathManager::SetDownloadDataPath((Dir().root / "content").string());
-    Runtime::PathManager::SetPlayerDataPath((Dir().root / "none").string());
+    Runtime::PathManager::SetDownloadDataPath((Dir().Path() / "content").string());
+    Runtime::PathManager::SetPlayerDataPath((Dir().Path() / "none").string());
     Runtime::PathManager::SetPlatformName("Unsupported");
     Runtime::Versions::Initialize();
 }

@@ -1,5 +1,6 @@
 #include "resources/manifest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +20,7 @@ namespace {
 using namespace Testing;
 using Strings = std::vector<std::string>;
 using Names = BundleNames;
+using Corvane::Testing::ThrowsExactly;
 
 Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -171,12 +173,8 @@ TEST(Manifest, IncompleteLoadKeepsAnsweringSafely) {
     Manifest m;
     EXPECT_THROW(m.LoadFromBinary(bytes), Platform::IOException);
     EXPECT_TRUE(m.Contains("Assets/a"));
-    try {
-        m.GetDependencies("Assets/a");
-        ADD_FAILURE() << "no error";
-    } catch (const Platform::ArgumentOutOfRangeException& e) {
-        EXPECT_EQ(e.ParamName(), "index");
-    }
+    EXPECT_THAT([&] { m.GetDependencies("Assets/a"); },
+                ThrowsExactly<Platform::ArgumentOutOfRangeException>(::testing::_, "index"));
 }
 
 TEST(Manifest2, AnswersFromItsTable) {
@@ -239,12 +237,7 @@ TEST_F(VersionsTest, MissingAndBadFiles) {
 
     // A wrong magic keeps the previous manifest: Initialize does not complete.
     tree->WriteRes("manifest.bytes", Bytes{1, 2, 3, 4, 0, 0});
-    try {
-        Versions::Initialize();
-        ADD_FAILURE() << "no error";
-    } catch (const Platform::Exception& e) {
-        EXPECT_STREQ(e.what(), "Invalid manifest file !");
-    }
+    EXPECT_THAT([&] { Versions::Initialize(); }, ThrowsExactly<Platform::Exception>("Invalid manifest file !"));
     EXPECT_EQ(Versions::Manifest, good);
 
     // A missing file empties it, with one error line.
