@@ -57,9 +57,12 @@ class CheckLayersTest(unittest.TestCase):
             ("sim/a.cpp", "a.h", None),  # its own folder, found beside the file
             ("sim/a.cpp", "asio.hpp", None),  # not ours
             ("sim/a.cpp", "lib/generated_config.h", "sim must never include engine"),  # named by folder
+            ("app/main.cpp", "sim/internal/b.h", '"sim/internal/b.h" is internal to sim'),
+            ("sim/tests/a_test.cpp", "sim/internal/b.h", None),
         ]
         files = {p: "" for p in ["lib/base/e.h", "lib/scene.h", "app/main.h", "app/main.cpp", "sim/a.h",
-                                 "sim/a.cpp", "testing/fixtures.h", "sim/tests/a_test.cpp"]}
+                                 "sim/a.cpp", "testing/fixtures.h", "sim/tests/a_test.cpp",
+                                 "sim/internal/b.h"]}
         for source, include, expected in cases:
             with self.subTest(source=source, include=include):
                 found = problems(dict(files, **{source: f'// x\n#include "{include}"\n'}))
