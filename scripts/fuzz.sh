@@ -26,6 +26,7 @@ targets=(
   "corvane_net_fuzz_frames net/fuzz/corpus/frames"
   "corvane_fuzz_manifest resources/fuzz/corpus/manifest"
   "corvane_fuzz_bundle_container resources/fuzz/corpus/bundle"
+  "corvane_physics_clip_fuzz physics/clip/fuzz/corpus"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

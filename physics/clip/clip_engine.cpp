@@ -2087,6 +2087,8 @@ void ClipEngine::BuildResult2(PolyTree& polytree) {
         polytree.m_AllPolys.push_back(std::move(pn));
     }
 
+    FixMisplacedFirstLefts();
+
     polytree.m_Childs.reserve(m_PolyOuts.size());
     for (OutRec* outRec : m_PolyOuts) {
         if (outRec->PolyNode == nullptr) continue;
@@ -2098,6 +2100,54 @@ void ClipEngine::BuildResult2(PolyTree& polytree) {
         } else {
             polytree.AddChild(outRec->PolyNode);
         }
+    }
+}
+
+void ClipEngine::FixMisplacedFirstLefts() {
+    // Splitting strictly simple polygons can leave a contour linked under a
+    // ring that does not hold it. Such a contour moves to the smallest ring
+    // of the other kind that does hold it (or to the top when none does).
+    std::vector<IntRect> bounds(m_PolyOuts.size());
+    auto boundsOf = [](OutPt* pts) {
+        IntRect r{pts->Pt.X, pts->Pt.Y, pts->Pt.X, pts->Pt.Y};
+        OutPt* p = pts;
+        do {
+            r.left = std::min(r.left, p->Pt.X);
+            r.right = std::max(r.right, p->Pt.X);
+            r.top = std::min(r.top, p->Pt.Y);
+            r.bottom = std::max(r.bottom, p->Pt.Y);
+            p = p->Next;
+        } while (p != pts);
+        return r;
+    };
+    auto inside = [](const IntRect& a, const IntRect& b) {
+        return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
+    };
+    for (size_t i = 0; i < m_PolyOuts.size(); ++i)
+        if (m_PolyOuts[i]->PolyNode != nullptr) bounds[i] = boundsOf(m_PolyOuts[i]->Pts);
+
+    for (size_t i = 0; i < m_PolyOuts.size(); ++i) {
+        OutRec* outRec = m_PolyOuts[i];
+        if (outRec->PolyNode == nullptr || outRec->IsOpen || outRec->FirstLeft == nullptr) continue;
+        OutRec* fl = outRec->FirstLeft;
+        // A live record sits at its own index. The full test is only needed
+        // after strictly simple splitting, which is quadratic anyway.
+        if (fl->PolyNode != nullptr && m_PolyOuts[fl->Idx] == fl && inside(bounds[i], bounds[fl->Idx]) &&
+            (!m_StrictlySimple || Poly2ContainsPoly1(outRec->Pts, fl->Pts)))
+            continue;
+        OutRec* best = nullptr;
+        double bestArea = 0;
+        for (size_t j = 0; j < m_PolyOuts.size(); ++j) {
+            OutRec* cand = m_PolyOuts[j];
+            if (j == i || cand->PolyNode == nullptr || cand->IsOpen || cand->IsHole == outRec->IsHole) continue;
+            if (!inside(bounds[i], bounds[j]) || !Poly2ContainsPoly1(outRec->Pts, cand->Pts)) continue;
+            const double a = std::fabs(AreaOf(*cand));
+            if (best == nullptr || a < bestArea) {
+                best = cand;
+                bestArea = a;
+            }
+        }
+        outRec->FirstLeft = best;
     }
 }
 

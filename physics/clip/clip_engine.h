@@ -357,6 +357,7 @@ private:
     void JoinCommonEdges();
     void DoSimplePolygons();
     void FixHoleLinkage(OutRec* outRec);
+    void FixMisplacedFirstLefts();
 
     ClipType m_ClipType = ctIntersection;
     std::vector<cInt> m_Maxima;
