@@ -23,6 +23,7 @@
 #include "core/memory_pool.h"
 #include "core/singleton.h"
 #include "platform/base/delegate.h"
+#include "platform/base/probe_table.h"
 
 namespace Corvane::Runtime {
 
@@ -194,47 +195,42 @@ public:
     std::size_t StringKeyCount() const { return m_eventStrDic.Count(); }
 
 private:
-    // Open-addressing table of int keys: a send is one probe, no modulo.
+    // Table of int keys: a send is one probe, no modulo.
     class IntTable {
     public:
         EventInfoBase* Find(std::int32_t key) const {
             // Sends tend to repeat a key: one remembered hit skips the probe.
             if (m_LastInfo && m_LastKey == key) return m_LastInfo;
-            if (m_Count == 0) return nullptr;
-            for (std::size_t i = Index(key);; i = (i + 1) & m_Mask) {
-                const Entry& e = m_Entries[i];
-                if (!e.value) return nullptr;
-                if (e.key == key) {
-                    m_LastKey = key;
-                    m_LastInfo = e.value.get();
-                    return m_LastInfo;
-                }
-            }
+            const std::shared_ptr<EventInfoBase>* found = m_Table.Find(key);
+            if (!found || !*found) return nullptr;
+            m_LastKey = key;
+            m_LastInfo = found->get();
+            return m_LastInfo;
         }
-        std::shared_ptr<EventInfoBase>* Slot(std::int32_t key);
-        void Insert(std::int32_t key, std::shared_ptr<EventInfoBase> value);
-        void Erase(std::int32_t key);
-        std::size_t Count() const { return m_Count; }
+        std::shared_ptr<EventInfoBase>* Slot(std::int32_t key) { return m_Table.Find(key); }
+        void Insert(std::int32_t key, std::shared_ptr<EventInfoBase> value) {
+            m_LastInfo = nullptr;
+            m_Table.Put(key, std::move(value));
+        }
+        void Erase(std::int32_t key) {
+            m_LastInfo = nullptr;
+            m_Table.Remove(key);
+        }
+        std::size_t Count() const { return m_Table.Count(); }
         template <class F>
         void ForEach(F&& f) {
-            for (auto& e : m_Entries)
-                if (e.used) f(e.value);
+            m_Table.ForEach([&](std::int32_t, std::shared_ptr<EventInfoBase>& value) { f(value); });
         }
-        void Clear();
+        void Clear() {
+            m_LastInfo = nullptr;
+            m_Table.Clear();
+        }
 
     private:
-        struct Entry {
-            std::int32_t key = 0;
-            bool used = false;
-            std::shared_ptr<EventInfoBase> value;
+        struct KeyHash {
+            std::size_t operator()(std::int32_t key) const { return static_cast<std::uint32_t>(key) * 2654435761u; }
         };
-        std::size_t Index(std::int32_t key) const {
-            return (static_cast<std::uint32_t>(key) * 2654435761u) & m_Mask;
-        }
-        void Grow();
-        std::vector<Entry> m_Entries;
-        std::size_t m_Mask = 0;  // size - 1 (a power of two)
-        std::size_t m_Count = 0;
+        Platform::ProbeTable<std::int32_t, std::shared_ptr<EventInfoBase>, KeyHash> m_Table;
         // Forgotten by every change of the table.
         mutable std::int32_t m_LastKey = 0;
         mutable EventInfoBase* m_LastInfo = nullptr;

@@ -49,20 +49,14 @@ MemoryCollection::MemoryCollection(std::type_index cppType, const TypeInfo* memo
 
 std::int32_t MemoryCollection::UnusedMemoryCount() const {
     std::lock_guard<PoolLock> g(m_Lock);
-    return static_cast<std::int32_t>(m_Size);
+    return static_cast<std::int32_t>(m_Memories.Size());
 }
 
 void MemoryCollection::LearnFactory(const TypeInfo* memoryType, MemoryFactory factory) {
     std::lock_guard<PoolLock> g(m_Lock);
-    if (!m_MemoryType) m_MemoryType = memoryType;
-    if (!m_Factory) m_Factory = factory;
-}
-
-void MemoryCollection::Grow() {
-    std::vector<std::shared_ptr<IMemory>> grown(m_Memories.empty() ? 8 : m_Memories.size() * 2);
-    for (std::size_t i = 0; i < m_Size; ++i) grown[i] = std::move(m_Memories[(m_Head + i) & (m_Memories.size() - 1)]);
-    m_Memories = std::move(grown);
-    m_Head = 0;
+    if (memoryType && !m_MemoryType.load(std::memory_order_relaxed))
+        m_MemoryType.store(memoryType, std::memory_order_release);
+    if (factory && !m_Factory.load(std::memory_order_relaxed)) m_Factory.store(factory, std::memory_order_release);
 }
 
 std::shared_ptr<IMemory> MemoryCollection::Create() {
@@ -70,8 +64,8 @@ std::shared_ptr<IMemory> MemoryCollection::Create() {
     const TypeInfo* type;
     {
         std::lock_guard<PoolLock> g(m_Lock);
-        factory = m_Factory;
-        type = m_MemoryType;
+        factory = m_Factory.load(std::memory_order_relaxed);
+        type = m_MemoryType.load(std::memory_order_relaxed);
     }
     if (factory) return factory();
     return CreateFromType(type);
@@ -98,11 +92,10 @@ void MemoryCollection::ReleaseStrict(std::shared_ptr<IMemory>&& memory) {
     memory->Clear();
     std::lock_guard<PoolLock> g(m_Lock);
     bool queued = false;
-    for (std::size_t i = 0; i < m_Size && !queued; ++i)
-        queued = m_Memories[(m_Head + i) & (m_Memories.size() - 1)] == memory;
+    for (std::size_t i = 0; i < m_Memories.Size() && !queued; ++i) queued = m_Memories[i] == memory;
     if (queued) throw Exception("The memory has been released.");
     memory->m_InPool = true;
-    Push(std::move(memory));
+    m_Memories.PushBack(std::move(memory));
     Bump(m_ReleaseMemoryCount, 1);
     Bump(m_UsingMemoryCount, -1);
 }
@@ -111,29 +104,32 @@ void MemoryCollection::Add(std::int32_t count) {
     std::lock_guard<PoolLock> g(m_Lock);
     // Counted per object, so a failing constructor leaves the count true.
     for (std::int32_t i = 0; i < count; ++i) {
-        std::shared_ptr<IMemory> memory = m_Factory ? m_Factory() : CreateFromType(m_MemoryType);
+        MemoryFactory factory = m_Factory.load(std::memory_order_relaxed);
+        std::shared_ptr<IMemory> memory =
+            factory ? factory() : CreateFromType(m_MemoryType.load(std::memory_order_relaxed));
         memory->m_InPool = true;
-        Push(std::move(memory));
+        m_Memories.PushBack(std::move(memory));
         Bump(m_AddMemoryCount, 1);
     }
 }
 
 void MemoryCollection::Remove(std::int32_t count) {
     std::lock_guard<PoolLock> g(m_Lock);
-    std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(m_Size, static_cast<std::size_t>(count));
+    std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(m_Memories.Size(), static_cast<std::size_t>(count));
     Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(n));
-    for (std::size_t i = 0; i < n; ++i) Pop()->m_InPool = false;
+    for (std::size_t i = 0; i < n; ++i) m_Memories.PopFront()->m_InPool = false;
 }
 
 void MemoryCollection::RemoveAll() {
     std::lock_guard<PoolLock> g(m_Lock);
-    Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(m_Size));
-    while (m_Size > 0) Pop()->m_InPool = false;
+    Bump(m_RemoveMemoryCount, static_cast<std::int32_t>(m_Memories.Size()));
+    while (!m_Memories.Empty()) m_Memories.PopFront()->m_InPool = false;
 }
 
 MemoryPoolInfo MemoryCollection::Snapshot() const {
     std::lock_guard<PoolLock> g(m_Lock);
-    return MemoryPoolInfo(m_MemoryType, static_cast<std::int32_t>(m_Size), UsingMemoryCount(), AcquireMemoryCount(),
+    return MemoryPoolInfo(m_MemoryType.load(std::memory_order_relaxed), static_cast<std::int32_t>(m_Memories.Size()),
+                          UsingMemoryCount(), AcquireMemoryCount(),
                           ReleaseMemoryCount(), AddMemoryCount(), RemoveMemoryCount());
 }
 
@@ -189,7 +185,9 @@ MemoryCollection& MemoryPool::GetMemoryCollection(std::type_index cppType, const
             return *pool;
         }
     }
-    if ((memoryType && !pool->m_MemoryType) || (factory && !pool->m_Factory)) pool->LearnFactory(memoryType, factory);
+    if ((memoryType && !pool->m_MemoryType.load(std::memory_order_acquire)) ||
+        (factory && !pool->m_Factory.load(std::memory_order_acquire)))
+        pool->LearnFactory(memoryType, factory);
     return *pool;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/base/ring.h"
 #include "platform/base/type_registry.h"
 
 namespace Corvane::Runtime {
@@ -117,7 +118,7 @@ class MemoryCollection {
 public:
     MemoryCollection(std::type_index cppType, const Platform::TypeInfo* memoryType, MemoryFactory factory);
 
-    const Platform::TypeInfo* MemoryType() const { return m_MemoryType; }
+    const Platform::TypeInfo* MemoryType() const { return m_MemoryType.load(std::memory_order_acquire); }
     std::type_index CppType() const { return m_CppType; }
     std::int32_t UnusedMemoryCount() const;
     std::int32_t UsingMemoryCount() const { return m_UsingMemoryCount.load(std::memory_order_relaxed); }
@@ -136,8 +137,8 @@ public:
             std::lock_guard<PoolLock> g(m_Lock);
             Bump(m_UsingMemoryCount, 1);
             Bump(m_AcquireMemoryCount, 1);
-            if (m_Size > 0) {
-                std::shared_ptr<IMemory> memory = Pop();
+            if (!m_Memories.Empty()) {
+                std::shared_ptr<IMemory> memory = m_Memories.PopFront();
                 memory->m_InPool = false;
                 memory->m_Owner = this;
                 memory->m_OwnerGeneration = m_Generation;
@@ -156,7 +157,7 @@ public:
         std::lock_guard<PoolLock> g(m_Lock);
         if (memory->m_InPool) return;
         memory->m_InPool = true;
-        Push(std::move(memory));
+        m_Memories.PushBack(std::move(memory));
         Bump(m_ReleaseMemoryCount, 1);
         Bump(m_UsingMemoryCount, -1);
     }
@@ -177,31 +178,19 @@ private:
     std::shared_ptr<IMemory> Create();
     std::shared_ptr<IMemory> CreateForAcquire();
     void ReleaseStrict(std::shared_ptr<IMemory>&& memory);
-    void Push(std::shared_ptr<IMemory>&& memory) {
-        if (m_Size == m_Memories.size()) Grow();
-        m_Memories[(m_Head + m_Size) & (m_Memories.size() - 1)] = std::move(memory);
-        ++m_Size;
-    }
-    std::shared_ptr<IMemory> Pop() {
-        std::shared_ptr<IMemory> memory = std::move(m_Memories[m_Head]);
-        m_Head = (m_Head + 1) & (m_Memories.size() - 1);
-        --m_Size;
-        return memory;
-    }
-    void Grow();
     static void Bump(std::atomic<std::int32_t>& c, std::int32_t by) {
         c.store(c.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
     }
 
     friend class MemoryPool;
-    // Ring buffer of idle objects (power-of-two size): no allocation in steady state.
-    std::vector<std::shared_ptr<IMemory>> m_Memories;
-    std::size_t m_Head = 0;
-    std::size_t m_Size = 0;
+    // Idle objects, oldest first: no allocation in steady state.
+    Platform::Ring<std::shared_ptr<IMemory>> m_Memories;
     mutable PoolLock m_Lock;
     std::type_index m_CppType;
-    const Platform::TypeInfo* m_MemoryType;
-    MemoryFactory m_Factory;
+    // Learned later by a pool first made by Release: written under the lock,
+    // read anywhere.
+    std::atomic<const Platform::TypeInfo*> m_MemoryType;
+    std::atomic<MemoryFactory> m_Factory;
     // Written under the pool's lock only, read anywhere.
     std::atomic<std::int32_t> m_UsingMemoryCount{0};
     std::atomic<std::int32_t> m_AcquireMemoryCount{0};

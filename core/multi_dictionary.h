@@ -4,8 +4,8 @@
 //   MultiDictionary<std::string, int> d;  d.Add("a", 1);  d.Add("a", 3);
 //   for (int v : d["a"]) ...;            // 1, 3
 //
-// Not thread-safe. A range names nodes of the list: it stays valid until its
-// key's run is removed.
+// Not thread-safe. A range names the first and terminal nodes of its run: it
+// stays valid, and shows the run as it is now, until its key's run is removed.
 #pragma once
 
 #include <cstdint>
@@ -214,9 +214,13 @@ public:
                 if (next == r->Terminal()) {
                     m_LinkedList.Remove(next);
                     m_Dictionary.Remove(key);
-                } else {
-                    *r = Range(next, r->Terminal());
+                    m_LinkedList.Remove(current);
+                    return true;
                 }
+                // Ranges handed out start at the first node: it stays, taking
+                // the next value, and the next node goes.
+                current->Value() = std::move(next->Value());
+                current = next;
             }
             m_LinkedList.Remove(current);
             return true;

@@ -83,7 +83,8 @@ public:
 
     // True when this is the instance; otherwise destroys this component's object.
     bool CheckInstance() {
-        if (static_cast<const void*>(Instance().Get()) == static_cast<const void*>(this)) return true;
+        // As T*: with another polymorphic base first, T and this base sit at different addresses.
+        if (Instance().Get() == static_cast<T*>(this)) return true;
         Platform::SceneObject::Destroy(GetSceneObject());
         return false;
     }

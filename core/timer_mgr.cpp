@@ -43,7 +43,7 @@ bool TimerMgr::InList(const Timer* timer, const std::vector<TimerPtr>& list) con
 
 std::int32_t TimerMgr::AddTimer(TimerHandler callback, float time, bool isLoop, bool isUnscaled, TimerArgs args) {
     auto timer = std::make_shared<Timer>();
-    timer->timerId = ++_curTimerId;
+    timer->timerId = NextTimerId();
     timer->curTime = time;
     timer->time = time;
     timer->handler = std::move(callback);
@@ -54,6 +54,14 @@ std::int32_t TimerMgr::AddTimer(TimerHandler callback, float time, bool isLoop, 
     timer->isRunning = true;
     InsertTimer(timer);
     return timer->timerId;
+}
+
+std::int32_t TimerMgr::NextTimerId() {
+    // After the last positive id the count starts again at 1, past ids still in use.
+    do {
+        _curTimerId = _curTimerId == INT32_MAX ? 1 : _curTimerId + 1;
+    } while (Find(_curTimerId));
+    return _curTimerId;
 }
 
 void TimerMgr::InsertTimer(const TimerPtr& timer) {
@@ -208,18 +216,23 @@ void TimerMgr::RunSweep(std::vector<TimerPtr>& list, std::vector<TimerPtr>& pend
         if (!t->isRunning) continue;
         t->curTime -= step;
         if (t->curTime > 0) continue;
-        // A one-shot is queued for removal before its callback, and marked if
-        // the callback throws, so that it cannot fire again next frame.
-        if (!t->isLoop) AddPending(pending, t);
+        // Repeating or one-shot is read after the callback, which may re-arm
+        // its own timer. A one-shot whose callback throws is marked too, so
+        // that it cannot fire again next frame.
         try {
             Call(t);
         } catch (...) {
-            if (!t->isLoop) t->isNeedRemove = true;
+            if (!t->isLoop) {
+                t->isNeedRemove = true;
+                AddPending(pending, t);
+            }
             throw;
         }
         if (t->isLoop) {
             t->curTime += t->time;
             if (t->curTime <= 0) catchUp = true;
+        } else {
+            AddPending(pending, t);
         }
     }
     RemovePending(list, pending);

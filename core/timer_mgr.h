@@ -79,8 +79,10 @@ public:
     void Tick(float deltaTime, float unscaledDeltaTime);
 
 private:
+    friend struct TimerMgrTestAccess;
     struct SweepGuard;
     Timer* Find(std::int32_t timerId) const;
+    std::int32_t NextTimerId();
     TimerPtr FindShared(std::int32_t timerId) const;
     void InsertTimer(const TimerPtr& timer);
     // Takes the timer out of its list at once.

@@ -11,6 +11,7 @@
 #include "net/network_manager.h"
 #include "platform/app/application.h"
 #include "platform/base/errors.h"
+#include "platform/base/ring.h"
 #include "platform/base/type_registry.h"
 #include "platform/console/console.h"
 
@@ -20,7 +21,7 @@ using namespace Corvane::Platform;
 
 namespace {
 
-// Queue of registered objects with one hook; a ring that only grows, so a
+// Queue of registered objects with one hook; its ring keeps its storage, so a
 // rotation allocates nothing.
 template <class Hook>
 class Rotation {
@@ -30,37 +31,24 @@ public:
         Hook* hook = nullptr;
     };
 
-    std::size_t Size() const { return m_count; }
+    std::size_t Size() const { return m_ring.Size(); }
 
-    void Push(Slot s) {
-        if (m_count == m_ring.size()) Grow();
-        m_ring[(m_head + m_count) % m_ring.size()] = std::move(s);
-        ++m_count;
-    }
-    Slot Pop() {
-        Slot s = std::move(m_ring[m_head]);
-        m_head = (m_head + 1) % m_ring.size();
-        --m_count;
-        return s;
-    }
+    void Push(Slot s) { m_ring.PushBack(std::move(s)); }
     std::vector<std::shared_ptr<ISingleton>> Snapshot() const {
         std::vector<std::shared_ptr<ISingleton>> out;
-        for (std::size_t i = 0; i < m_count; ++i) out.push_back(m_ring[(m_head + i) % m_ring.size()].obj);
+        for (std::size_t i = 0; i < m_ring.Size(); ++i) out.push_back(m_ring[i].obj);
         return out;
     }
-    void Clear() {
-        m_ring.clear();
-        m_head = m_count = 0;
-    }
+    void Clear() { m_ring.Clear(); }
 
     template <class Call>
     void Run(Call call) {
-        const std::size_t n = m_count;  // objects queued during the rotation wait for the next one
-        for (std::size_t i = 0; i < n && m_count > 0; ++i) {
-            Slot s = Pop();
+        const std::size_t n = m_ring.Size();  // objects queued during the rotation wait for the next one
+        for (std::size_t i = 0; i < n && !m_ring.Empty(); ++i) {
+            Slot s = m_ring.PopFront();
             if (s.obj->IsDisposed() || !s.hook) continue;
             Hook* hook = s.hook;
-            Push(std::move(s));
+            m_ring.PushBack(std::move(s));
             try {
                 call(hook);
             } catch (const std::exception& e) {
@@ -72,14 +60,7 @@ public:
     }
 
 private:
-    void Grow() {
-        std::vector<Slot> next(m_ring.empty() ? 8 : m_ring.size() * 2);
-        for (std::size_t i = 0; i < m_count; ++i) next[i] = std::move(m_ring[(m_head + i) % m_ring.size()]);
-        m_ring = std::move(next);
-        m_head = 0;
-    }
-    std::vector<Slot> m_ring;
-    std::size_t m_head = 0, m_count = 0;
+    Ring<Slot> m_ring;
 };
 
 struct Registry {

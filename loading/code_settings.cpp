@@ -1,5 +1,7 @@
 #include "loading/code_settings.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -13,6 +15,9 @@
 #ifndef CORVANE_CODE_PUBLIC_KEY
 #define CORVANE_CODE_PUBLIC_KEY ""
 #endif
+#ifndef CORVANE_CONTENT_VERSION
+#define CORVANE_CONTENT_VERSION "0"
+#endif
 #ifndef CORVANE_CODE_SIGNATURE_CHECK
 #define CORVANE_CODE_SIGNATURE_CHECK 1
 #endif
@@ -24,6 +29,7 @@ struct Settings {
     std::string key;
     Bytes publicKey;
     bool check = true;
+    std::uint64_t minimumVersion = 0;
 };
 
 std::string FromEnv(const char* name, std::string_view fallback) {
@@ -42,6 +48,10 @@ Settings Defaults() {
     if (s.publicKey.size() != 32) s.publicKey.clear();
     std::string check = FromEnv("CORVANE_CODE_SIGNATURE_CHECK", CORVANE_CODE_SIGNATURE_CHECK ? "1" : "0");
     s.check = check != "0" && check != "off" && check != "false";
+    const std::string version = FromEnv("CORVANE_CONTENT_VERSION", CORVANE_CONTENT_VERSION);
+    // A malformed version accepts only what is signed for the newest one.
+    auto [end, ec] = std::from_chars(version.data(), version.data() + version.size(), s.minimumVersion);
+    if (ec != std::errc() || end != version.data() + version.size()) s.minimumVersion = UINT64_MAX;
     return s;
 }
 
@@ -81,6 +91,15 @@ bool CodeSettings::SignatureCheck() {
 void CodeSettings::SetSignatureCheck(bool on) {
     std::lock_guard<std::mutex> g(g_lock);
     S().check = on;
+}
+
+std::uint64_t CodeSettings::MinimumContentVersion() {
+    std::lock_guard<std::mutex> g(g_lock);
+    return S().minimumVersion;
+}
+void CodeSettings::SetMinimumContentVersion(std::uint64_t version) {
+    std::lock_guard<std::mutex> g(g_lock);
+    S().minimumVersion = version;
 }
 
 }  // namespace Corvane::Runtime

@@ -34,6 +34,32 @@ Bytes Md5(std::span<const std::uint8_t> data) {
     return out;
 }
 
+Sha256::Sha256() : m_ctx(EVP_MD_CTX_new()) {
+    if (!m_ctx || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(m_ctx), EVP_sha256(), nullptr) != 1)
+        throw Platform::InvalidOperationException("SHA-256 digest failed.");
+}
+
+Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_ctx)); }
+
+void Sha256::Update(std::span<const std::uint8_t> data) {
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(m_ctx), data.data(), data.size()) != 1)
+        throw Platform::InvalidOperationException("SHA-256 digest failed.");
+}
+
+Bytes Sha256::Final() {
+    Bytes out(32);
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(m_ctx), out.data(), &len) != 1 || len != 32)
+        throw Platform::InvalidOperationException("SHA-256 digest failed.");
+    return out;
+}
+
+Bytes Sha256Digest(std::span<const std::uint8_t> data) {
+    Sha256 h;
+    h.Update(data);
+    return h.Final();
+}
+
 std::string Base64Encode(std::span<const std::uint8_t> data) {
     std::string out(4 * ((data.size() + 2) / 3), '\0');
     if (data.empty()) return out;

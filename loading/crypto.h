@@ -26,6 +26,22 @@ std::string Base64Encode(std::span<const std::uint8_t> data);
 // throws FormatException otherwise.
 Bytes Base64Decode(std::string_view text);
 
+// SHA-256 over data handed in pieces (a file as it is read).
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void Update(std::span<const std::uint8_t> data);
+    // The 32-byte digest; the object is spent afterwards.
+    Bytes Final();
+
+private:
+    void* m_ctx;
+};
+Bytes Sha256Digest(std::span<const std::uint8_t> data);
+
 // Ed25519: 32-byte public key, 64-byte signature. False for any malformed input.
 bool VerifyEd25519(std::span<const std::uint8_t> publicKey, std::span<const std::uint8_t> message,
                    std::span<const std::uint8_t> signature);

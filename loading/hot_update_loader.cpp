@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "loading/resource_access.h"
+#include "loading/internal/resource_access.h"
 #include "loading/utility_asset.h"
 #include "loading/utility_assembly.h"
 #include "platform/base/errors.h"
@@ -78,8 +78,14 @@ void Worker(std::optional<std::string> manifest) {
 void HotUpdateLoader::OnStartGame() { LoadAOT(); }
 
 void HotUpdateLoader::LoadAOT() {
-    std::optional<std::string> manifest = Utility::Asset::LoadStringFile(
-        "Dll/" + ResourceAccess::PlatformName() + "/" + kManifestFileName);
+    const std::string listPath = "Dll/" + ResourceAccess::PlatformName() + "/" + kManifestFileName;
+    std::optional<std::string> manifest;
+    try {
+        manifest = Utility::Asset::LoadStringFile(listPath, FileKind::CodeList);
+    } catch (const std::exception& e) {
+        // A refused list counts as missing: the worker still runs and raises the flag.
+        Utility::Asset::ReportIgnored(listPath, e.what());
+    }
     std::lock_guard<std::mutex> g(W().lock);
     W().threads.emplace_back(Worker, std::move(manifest));
 }
@@ -90,8 +96,16 @@ void HotUpdateLoader::LoadMetadataForAOTAssembly(const std::vector<std::string>&
     MetadataLoader load = CurrentLoader();
     for (const std::string& name : names) {
         // Names come from a downloadable list: they must stay inside the code folder.
-        if (!ResourceAccess::IsContainedRelativePath(name)) continue;
-        std::optional<Bytes> bytes = Utility::Assembly::LoadDllBytes(name, true);
+        if (!ResourceAccess::IsContainedRelativePath(name)) {
+            Utility::Asset::ReportIgnored(name, "the name leaves the code folder");
+            continue;
+        }
+        std::optional<Bytes> bytes;
+        try {
+            bytes = Utility::Assembly::LoadDllBytes(name, true);
+        } catch (const std::exception& e) {
+            Utility::Asset::ReportIgnored(name, e.what());
+        }
         if (!bytes) continue;
         try {
             LoadImageErrorCode code = load(*bytes, HomologousImageMode::SuperSet);

@@ -87,46 +87,11 @@ const bool kReset = Platform::RegisterResetHook([] {
 void LuaCache::PackIndex::AddPack(std::shared_ptr<const Bytes> pack) {
     // Kept before indexing: entries read before a fault point into it.
     m_packs.push_back(pack);
-    IndexPack(pack, [this](std::string_view name, const LuaFileInfo& info) { Put(name, info); });
+    // A later entry of a name wins.
+    IndexPack(pack, [this](std::string_view name, const LuaFileInfo& info) { m_table.Put(name, info); });
 }
 
-void LuaCache::PackIndex::Put(std::string_view name, const LuaFileInfo& info) {
-    if ((m_count + 1) * 2 > m_slots.size()) Grow();
-    const std::size_t hash = std::hash<std::string_view>{}(name);
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (!slot.used) {
-            slot = Slot{hash, name, info, true};
-            ++m_count;
-            return;
-        }
-        if (slot.hash == hash && slot.name == name) {
-            slot.info = info;  // a later entry wins
-            return;
-        }
-    }
-}
-
-void LuaCache::PackIndex::Grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const std::size_t mask = m_slots.size() - 1;
-    for (Slot& s : old) {
-        if (!s.used) continue;
-        std::size_t i = s.hash & mask;
-        while (m_slots[i].used) i = (i + 1) & mask;
-        m_slots[i] = s;
-    }
-}
-
-const LuaCache::LuaFileInfo* LuaCache::PackIndex::Find(std::string_view name) const {
-    const std::size_t hash = std::hash<std::string_view>{}(name);
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask; m_slots[i].used; i = (i + 1) & mask)
-        if (m_slots[i].hash == hash && m_slots[i].name == name) return &m_slots[i].info;
-    return nullptr;
-}
+const LuaCache::LuaFileInfo* LuaCache::PackIndex::Find(std::string_view name) const { return m_table.Find(name); }
 
 std::shared_ptr<const Bytes> LuaCache::PackIndex::Owner(const Bytes* data) const {
     for (auto& p : m_packs)
@@ -135,8 +100,8 @@ std::shared_ptr<const Bytes> LuaCache::PackIndex::Owner(const Bytes* data) const
 }
 
 void LuaCache::PackIndex::Clear() {
-    std::vector<Slot>(8192).swap(m_slots);
-    m_count = 0;
+    m_table = {};
+    m_table.Reserve(kReserved);
     m_packs.clear();
 }
 
@@ -145,7 +110,8 @@ void LuaCache::_InternalLoad() {
     std::lock_guard<std::mutex> g(s._locker);
     for (int i = 0; i < kPackCount; ++i) {
         try {
-            auto bytes = Utility::Asset::LoadVerifiedByteFile("Src/data_" + std::to_string(i) + ".bytes");
+            auto bytes = Utility::Asset::LoadVerifiedByteFile("Src/data_" + std::to_string(i) + ".bytes",
+                                                               FileKind::ScriptPack);
             if (!bytes) continue;
             s.FileInfoCache.AddPack(std::make_shared<const Bytes>(std::move(*bytes)));
         } catch (const std::exception& e) {

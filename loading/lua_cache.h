@@ -21,6 +21,7 @@
 
 #include "loading/crypto.h"
 #include "platform/base/errors.h"
+#include "platform/base/probe_table.h"
 
 namespace Corvane::Runtime {
 
@@ -36,30 +37,20 @@ public:
     // packs, so indexing copies nothing but the table nodes.
     class PackIndex {
     public:
-        PackIndex() : m_slots(8192) {}  // room for 4096 entries
+        PackIndex() { m_table.Reserve(kReserved); }
         // Indexes a pack; on a malformed field throws, keeping what was read before.
         void AddPack(std::shared_ptr<const Bytes> pack);
         const LuaFileInfo* Find(std::string_view name) const;
         // The pack that holds an entry (keeps a view alive).
         std::shared_ptr<const Bytes> Owner(const Bytes* data) const;
-        std::size_t Size() const { return m_count; }
+        std::size_t Size() const { return m_table.Count(); }
         void Clear();
 
     private:
-        // Open addressing with linear probing over a power-of-two table kept at
-        // most half full: no allocation per entry, one probe run per lookup.
-        struct Slot {
-            std::size_t hash = 0;
-            std::string_view name;
-            LuaFileInfo info;
-            bool used = false;
-        };
-        void Put(std::string_view name, const LuaFileInfo& info);
-        void Grow();
+        static constexpr std::size_t kReserved = 4096;  // entries before the first growth
 
         std::vector<std::shared_ptr<const Bytes>> m_packs;
-        std::vector<Slot> m_slots;
-        std::size_t m_count = 0;
+        Platform::ProbeTable<std::string_view, LuaFileInfo> m_table;
     };
 
     // A read-only view that keeps its pack alive.

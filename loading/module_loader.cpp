@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "loading/crypto.h"
 
@@ -83,6 +84,70 @@ bool FindNote(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::ui
         pos = descAt + descLen;
     }
     return false;
+}
+
+constexpr std::uint64_t kPageSize = 4096;
+
+bool IsPowerOfTwoOrZero(std::uint64_t v) { return (v & (v - 1)) == 0; }
+
+// [start, start + size) with no wrap-around, inside [0, limit).
+bool RangeWithin(std::uint64_t start, std::uint64_t size, std::uint64_t limit) {
+    return start <= limit && size <= limit - start;
+}
+
+// Every program header must describe bytes the image really holds, laid out
+// as the dynamic linker expects; a damaged one would fault inside the linker.
+bool ProgramHeadersSound(std::span<const std::uint8_t> bytes, const Elf64_Ehdr& eh) {
+    if (eh.e_phnum == 0 || eh.e_phnum == PN_XNUM ||
+        !RangeWithin(eh.e_phoff, std::uint64_t{eh.e_phnum} * sizeof(Elf64_Phdr), bytes.size()))
+        return false;
+    std::vector<Elf64_Phdr> phs(eh.e_phnum);
+    std::memcpy(phs.data(), bytes.data() + eh.e_phoff, phs.size() * sizeof(Elf64_Phdr));
+    std::uint64_t lastLoadEnd = 0, lastFileEnd = 0;
+    bool anyLoad = false, anyCode = false;
+    for (const Elf64_Phdr& ph : phs) {
+        if (!RangeWithin(ph.p_offset, ph.p_filesz, bytes.size()) || !IsPowerOfTwoOrZero(ph.p_align)) return false;
+        if (ph.p_align > 1 && (ph.p_vaddr - ph.p_offset) % ph.p_align != 0) return false;
+        if (ph.p_type != PT_LOAD) continue;
+        if (ph.p_filesz > ph.p_memsz || ph.p_align % kPageSize != 0 || ph.p_vaddr + ph.p_memsz < ph.p_vaddr)
+            return false;
+        // As every linker lays them out: readable, ascending in address and
+        // in file position without overlap, zero-filled only where writable.
+        if (!(ph.p_flags & PF_R) || (!(ph.p_flags & PF_W) && ph.p_filesz != ph.p_memsz)) return false;
+        if (anyLoad && (ph.p_vaddr < lastLoadEnd || ph.p_offset < lastFileEnd)) return false;
+        lastLoadEnd = ph.p_vaddr + ph.p_memsz;
+        lastFileEnd = ph.p_offset + ph.p_filesz;
+        anyLoad = true;
+        anyCode = anyCode || (ph.p_flags & PF_X);
+    }
+    if (!anyCode) return false;
+    // What the linker reads by address (dynamic section, notes, unwind and
+    // thread-local images) must come from the file part of a loaded segment.
+    auto inLoadedFile = [&](const Elf64_Phdr& ph) {
+        for (const Elf64_Phdr& load : phs)
+            if (load.p_type == PT_LOAD && ph.p_vaddr >= load.p_vaddr && ph.p_offset >= load.p_offset &&
+                ph.p_vaddr - load.p_vaddr == ph.p_offset - load.p_offset &&
+                RangeWithin(ph.p_offset - load.p_offset, ph.p_filesz, load.p_filesz))
+                return true;
+        return false;
+    };
+    // The dynamic section and the part made read-only after relocation are written by the linker.
+    auto inLoadedMemory = [&](const Elf64_Phdr& ph) {
+        for (const Elf64_Phdr& load : phs)
+            if (load.p_type == PT_LOAD && (load.p_flags & PF_W) && ph.p_vaddr >= load.p_vaddr &&
+                RangeWithin(ph.p_vaddr - load.p_vaddr, ph.p_memsz, load.p_memsz))
+                return true;
+        return false;
+    };
+    for (const Elf64_Phdr& ph : phs) {
+        if (ph.p_type == PT_LOAD || ph.p_type == PT_GNU_STACK || ph.p_type == PT_NULL) continue;
+        if (ph.p_type == PT_GNU_RELRO || ph.p_type == PT_DYNAMIC) {
+            if (!inLoadedMemory(ph) || (ph.p_type == PT_DYNAMIC && !inLoadedFile(ph))) return false;
+        } else if (ph.p_filesz > 0 && !inLoadedFile(ph)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const LoadedModule* FindModuleLocked(State& s, std::string_view name) {
@@ -203,7 +268,8 @@ LoadImageErrorCode ModuleLoader::Inspect(std::span<const std::uint8_t> bytes, Mo
         eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_type != ET_DYN)
         return LoadImageErrorCode::BAD_IMAGE_FORMAT;
     if (eh.e_machine != kHostMachine) return LoadImageErrorCode::WRONG_MACHINE;
-    if (eh.e_phentsize != sizeof(Elf64_Phdr)) return LoadImageErrorCode::BAD_IMAGE_FORMAT;
+    if (eh.e_phentsize != sizeof(Elf64_Phdr) || !ProgramHeadersSound(bytes, eh))
+        return LoadImageErrorCode::BAD_IMAGE_FORMAT;
     ModuleNoteDesc desc{};
     bool found = false;
     for (std::uint64_t i = 0; i < eh.e_phnum && !found; ++i) {

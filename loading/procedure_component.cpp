@@ -1,8 +1,8 @@
 #include "loading/procedure_component.h"
 
+#include "core/log.h"
 #include "loading/utility_asset.h"
 #include "loading/utility_assembly.h"
-#include "logging/log.h"
 #include "platform/base/errors.h"
 
 namespace Corvane::Runtime {

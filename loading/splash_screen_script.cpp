@@ -103,9 +103,8 @@ void SplashScreenScript::ChangeCameraSizeTest(int screenWidth, int screenHeight)
 
 void SplashScreenScript::LoadScene() {
     Console::Log("loadScene start " + FloatText(Clock::RealtimeSinceStartupF()));
-    // The scene list loads by name only at the next frame's start; by index it loads now.
     if (sceneFormat == State::SceneByName)
-        SceneManager::LoadScene(sceneName);
+        SceneManager::LoadSceneImmediate(sceneName);
     else
         SceneManager::LoadSceneImmediate(sceneIndex);
     Console::Log("loadScene end " + FloatText(Clock::RealtimeSinceStartupF()));

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "loading/code_settings.h"
-#include "loading/resource_access.h"
+#include "loading/internal/resource_access.h"
 #include "loading/utility_asset.h"
 #include "loading/xxtea.h"
 #include "platform/base/errors.h"
@@ -30,7 +30,8 @@ const bool kReset = Platform::RegisterResetHook([] { S() = State{}; });
 }  // namespace
 
 std::optional<Bytes> Assembly::LoadDllBytes(const std::string& dllName, bool decrypt) {
-    auto bytes = Asset::LoadVerifiedByteFile("Dll/" + ResourceAccess::PlatformName() + "/" + dllName + ".bytes");
+    auto bytes = Asset::LoadVerifiedByteFile("Dll/" + ResourceAccess::PlatformName() + "/" + dllName + ".bytes",
+                                              FileKind::Code);
     if (!bytes || !decrypt) return bytes;
     return XXTEA::Decrypt(*bytes, std::string_view(CodeSettings::CodeFileKey()));
 }

@@ -4,14 +4,19 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 #include "loading/code_settings.h"
-#include "loading/resource_access.h"
+#include "loading/content_statement.h"
+#include "loading/internal/resource_access.h"
 #include "resources/asset.h"
 #include "resources/bundled_asset.h"
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
+#include "platform/package/path_guard.h"
+#include "resources/file_helper.h"
+#include "resources/path_manager.h"
 #include "resources/resource_file_access.h"
 
 namespace Corvane::Runtime::Utility {
@@ -26,58 +31,82 @@ const bool kReset = Platform::RegisterResetHook([] {
     g_rejected.clear();
 });
 
+// Refusals that are not file-system trouble: a signature that does not hold.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
-std::optional<Bytes> ReadPlainFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw Platform::IOException("Could not open file '" + path + "'.");
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw Platform::IOException("Could not read file '" + path + "'.");
-    Bytes out(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(out.data()), size)) throw Platform::IOException("Could not read file '" + path + "'.");
-    return out;
-}
-
-void ReportRejected(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> g(g_rejectedLock);
-        if (!g_rejected.insert(path).second) return;
+// Checks a downloaded file against its statement while reading it.
+Bytes ReadSigned(const ResourceLocation& where, const std::string& filePath, FileKind kind) {
+    auto sig = FileHelper::ReadInside(where.root, filePath + CodeSettings::kSignatureSuffix, FileKind::Statement);
+    if (!sig) throw Refused("missing signature");
+    ContentStatement st;
+    try {
+        st = ContentStatement::Verify(*sig, CodeSettings::SignaturePublicKey());
+    } catch (const Platform::FormatException& e) {
+        throw Refused(e.what());
     }
-    Platform::Console::LogWarning("Ignored unverified file '" + path + "': missing or invalid signature");
+    if (st.path != filePath) throw Refused("signed for another path ('" + Platform::PathGuard::Escaped(st.path) + "')");
+    const std::uint64_t minimum = CodeSettings::MinimumContentVersion();
+    if (st.version < minimum)
+        throw Refused("signed for content version " + std::to_string(st.version) + ", older than " +
+                      std::to_string(minimum));
+    if (st.size > ResourceLimits::MaxBytes(kind))
+        throw Refused(ResourceLimits::TooLargeMessage(filePath, st.size, kind));
+    Crypto::Sha256 hash;
+    auto bytes = FileHelper::ReadInside(where.root, filePath, kind, [&](auto chunk) { hash.Update(chunk); });
+    if (!bytes) throw Refused("missing");
+    if (bytes->size() != st.size || hash.Final() != st.sha256) throw Refused("content differs from its signature");
+    return std::move(*bytes);
 }
 
-std::optional<Bytes> ReadFile(const std::string& filePath, bool verify) {
-    std::string rejectedPath;
-    std::optional<Bytes> result;
+std::optional<Bytes> ReadFile(const std::string& filePath, bool verify, FileKind kind) {
+    std::string reason;
     {
         std::lock_guard<std::mutex> g(locker);
-        bool isBuiltIn = false;
-        std::string actual = ResourceAccess::GetActualPath(filePath, isBuiltIn);
-        if (isBuiltIn) return ResourceAccess::ReadAllBytesInApp(actual);
-        result = ReadPlainFile(actual);
-        if (!result || !verify || !CodeSettings::SignatureCheck()) return result;
-        auto sig = ReadPlainFile(actual + CodeSettings::kSignatureSuffix);
-        if (sig && Crypto::VerifyEd25519(CodeSettings::SignaturePublicKey(), *result, *sig)) return result;
-        rejectedPath = actual;
+        if (!verify) {
+            const ResourceLocation where = PathManager::Locate(filePath);
+            if (where.isAppPath) return ResourceAccess::ReadAllBytesInApp(where.path);
+            return FileHelper::ReadInside(where.root, filePath, kind);
+        }
+        try {
+            const ResourceLocation where = PathManager::Locate(filePath);
+            if (where.isAppPath) return ResourceAccess::ReadAllBytesInApp(where.path);
+            if (!CodeSettings::SignatureCheck()) return FileHelper::ReadInside(where.root, filePath, kind);
+            return ReadSigned(where, filePath, kind);
+        } catch (const std::exception& e) {
+            // A refused copy counts as missing.
+            reason = e.what();
+        }
     }
-    ReportRejected(rejectedPath);
+    Asset::ReportIgnored(filePath, reason);
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<Bytes> Asset::LoadByteFile(const std::string& filePath) { return ReadFile(filePath, false); }
+void Asset::ReportIgnored(const std::string& path, const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> g(g_rejectedLock);
+        if (!g_rejected.insert(path).second) return;
+    }
+    Platform::Console::LogWarning("Ignored file '" + Platform::PathGuard::Escaped(path) + "': " + reason);
+}
+
+std::optional<Bytes> Asset::LoadByteFile(const std::string& filePath, FileKind kind) {
+    return ReadFile(filePath, false, kind);
+}
 
 void Asset::InstallAsResourceReader() {
     ResourceFileAccess::SetByteFileLoader([](const std::string& path) { return Asset::LoadByteFile(path); });
 }
 
-std::optional<Bytes> Asset::LoadVerifiedByteFile(const std::string& filePath) { return ReadFile(filePath, true); }
+std::optional<Bytes> Asset::LoadVerifiedByteFile(const std::string& filePath, FileKind kind) {
+    return ReadFile(filePath, true, kind);
+}
 
-std::optional<std::string> Asset::LoadStringFile(const std::string& filePath) {
-    auto bytes = LoadByteFile(filePath);
+std::optional<std::string> Asset::LoadStringFile(const std::string& filePath, FileKind kind) {
+    auto bytes = LoadByteFile(filePath, kind);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

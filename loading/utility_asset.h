@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "loading/crypto.h"
+#include "resources/resource_limits.h"
 #include "platform/base/type_registry.h"
 #include "platform/scene/scene_object.h"
 
@@ -21,15 +22,20 @@ namespace Corvane::Runtime::Utility {
 
 class Asset {
 public:
-    // The file's bytes, or nullopt when it exists nowhere.
-    static std::optional<Bytes> LoadByteFile(const std::string& filePath);
+    // The file's bytes, or nullopt when it exists nowhere. A copy outside the
+    // application package is opened without leaving its folder and refused
+    // (IOException) when larger than the limit of its kind.
+    static std::optional<Bytes> LoadByteFile(const std::string& filePath, FileKind kind = FileKind::Other);
     // LoadByteFile decoded as UTF-8; nullopt when missing.
-    static std::optional<std::string> LoadStringFile(const std::string& filePath);
+    static std::optional<std::string> LoadStringFile(const std::string& filePath, FileKind kind = FileKind::Other);
     // As LoadByteFile, but a copy outside the application package (download
-    // directory or asset pack) is used only when its detached signature
-    // (filePath + ".sig") verifies against the configured public key. A
-    // rejected copy counts as missing and is logged once, by path only.
-    static std::optional<Bytes> LoadVerifiedByteFile(const std::string& filePath);
+    // directory or asset pack) is used only when its signature statement
+    // (filePath + ".sig") holds for its path, bytes and a recent enough
+    // content version. A refused copy (also one that escapes its folder or
+    // is too large) counts as missing and is logged once, by path only.
+    static std::optional<Bytes> LoadVerifiedByteFile(const std::string& filePath, FileKind kind);
+    // Logs "Ignored file '<path>': <reason>" the first time a path is refused.
+    static void ReportIgnored(const std::string& path, const std::string& reason);
     // Makes the bundle layer's resource reads go through LoadByteFile (done
     // at load; call again after the reader was replaced or reset).
     static void InstallAsResourceReader();

@@ -15,6 +15,14 @@ bool FileWriter::OpenFile(const std::string& path) {
     return true;
 }
 
+bool FileWriter::OpenFileAt(int dirFd, const std::string& name) {
+    Shutdown();
+    int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    _fStream = fd;
+    return true;
+}
+
 void FileWriter::Write(std::string_view msg) {
     if (_fStream < 0) return;
     bool blank = true;

@@ -22,6 +22,8 @@ public:
 
     // Creates or truncates the file; false on any failure.
     bool OpenFile(const std::string& path);
+    // The same for a file named inside an open folder (no link followed).
+    bool OpenFileAt(int dirFd, const std::string& name);
     // Nothing for an empty or white-space-only text; else text + "\n", flushed.
     void Write(std::string_view msg);
     void Flush();

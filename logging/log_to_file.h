@@ -36,7 +36,11 @@ public:
 
 private:
     std::string GetLogPath(const LocalDateTime& time) const;
-    void RemoveOldLogs(const LocalDateTime& now) const;
+    // "<download>/Logs" opened without following a link (-1 when it cannot
+    // be opened; a link there is refused with an error line).
+    int OpenLogFolder() const;
+    // Day folders inside the open log folder, removed by handle.
+    void RemoveOldLogs(int logsFd, const LocalDateTime& now) const;
 
     FileWriter _fileWriter;
     std::shared_ptr<WallClock> _clock;

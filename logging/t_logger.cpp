@@ -107,8 +107,10 @@ void TLogger::Capture(FileState& state, const std::string& message, const std::s
     }
 }
 
+// The static operations hold the instance for the call, so that a release on
+// another thread cannot free it under them.
 void TLogger::Write(LogLevel level, std::string_view text) {
-    if (TLogger* logger = Instance()) logger->Log(level, text);
+    if (std::shared_ptr<TLogger> logger = SharedInstance()) logger->Log(level, text);
 }
 
 void TLogger::LogAssert(bool condition, std::string_view logStr) {
@@ -117,7 +119,7 @@ void TLogger::LogAssert(bool condition, std::string_view logStr) {
 }
 
 void TLogger::SetFilterLevel(LogLevel filterLevel) {
-    if (TLogger* logger = Instance()) logger->_filterLevel = filterLevel;
+    if (std::shared_ptr<TLogger> logger = SharedInstance()) logger->_filterLevel = filterLevel;
 }
 
 void TLogger::Log(LogLevel level, std::string_view text) {

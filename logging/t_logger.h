@@ -90,8 +90,10 @@ private:
     template <class... A>
     static void WriteFormat(LogLevel level, std::string_view format, const A&... args) {
         // Nothing at all without a logger; with one, a bad format reaches the caller.
-        if (!Instance()) return;
-        Write(level, CompositeFormat::Format(format, args...));
+        // The instance is held for the call: another thread may release it.
+        std::shared_ptr<TLogger> logger = SharedInstance();
+        if (!logger) return;
+        logger->Log(level, CompositeFormat::Format(format, args...));
     }
     void Log(LogLevel level, std::string_view text);
     void ChangeOutputChannel(OutputType type) { _outputType = type; }

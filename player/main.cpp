@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,9 @@ void Usage() {
         "  --server H:P   the game server to ask for versions (default: the sample server, started on loopback)\n"
         "  --no-server    start no server; the version check is skipped\n"
         "  --quiet        do not echo the console\n"
-        "Without --frames or --seconds the player runs 120 frames.\n");
+        "Without --frames or --seconds the player runs 120 frames.\n"
+        "Exit status: 0 when the run logged no error, 1 when it logged errors, 2 for a bad command line,\n"
+        "3 when the data folder cannot be created.\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -111,13 +114,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "corvane_player: the sample game server cannot start: %s\n", e.what());
         }
     }
-    if (server.empty())
-        ::unsetenv("CORVANE_GAME_SERVER");
-    else
-        ::setenv("CORVANE_GAME_SERVER", server.c_str(), 1);
-
-    Corvane::Sample::SampleGame::Configure(
-        [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data);
+    try {
+        Corvane::Sample::SampleGame::Configure(
+            [] { SceneObject::Create("Game")->AddComponent<Corvane::Runtime::Game>(); }, opt.content, opt.data,
+            server);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::fprintf(stderr, "corvane_player: cannot create the data folder %s: %s\n", e.path1().c_str(),
+                     e.code().message().c_str());
+        sampleServer.Stop();
+        return 3;
+    }
     Corvane::Runtime::Updater::InstallStartupHook();
     SceneManager::LoadScene(0);
 
@@ -142,5 +148,5 @@ int main(int argc, char** argv) {
         "assets loaded %llu, missing %llu, unloaded %llu, still cached %zu\n",
         u(t.bundlesLoaded), u(t.bundlesFailed), u(t.bundlesUnloaded), AssetBundle::LoadedCount(), u(t.assetsLoaded),
         u(t.assetsMissing), u(t.assetsUnloaded), Corvane::Runtime::Asset::Cache.size());
-    return 0;
+    return errors == 0 ? 0 : 1;
 }

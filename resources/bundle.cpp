@@ -4,6 +4,7 @@
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
 #include "resources/asset.h"
+#include "resources/file_helper.h"
 #include "resources/logger.h"
 #include "resources/path_manager.h"
 #include "resources/res_utility.h"
@@ -24,16 +25,27 @@ void Bundle::Load() {
     std::string actual = relative;
     int state = 0;
     bool resolved = false;
+    ResourceLocation where;
     try {
         // A bundle name from the manifest that climbs out of the resource folder is refused here.
-        bool builtIn = false;
-        actual = PathManager::GetActualPath(relative, builtIn);
+        where = PathManager::Locate(relative);
+        actual = where.path;
         resolved = true;
     } catch (const std::exception& e) {
         Console::LogWarning(e.what());
         state = 3;
     }
-    if (resolved) assetBundle = Platform::AssetBundle::LoadFromFile(actual, kOffsetBundle);
+    if (resolved && where.isAppPath) {
+        assetBundle = Platform::AssetBundle::LoadFromFile(actual, kOffsetBundle);
+    } else if (resolved) {
+        // A downloaded file can shrink under a mapping: it is read, bounded by the bundle limit.
+        try {
+            if (auto bytes = FileHelper::ReadInside(where.root, relative, FileKind::Bundle))
+                assetBundle = Platform::AssetBundle::LoadFromMemory(std::move(*bytes), kOffsetBundle, actual);
+        } catch (const std::exception& e) {
+            Console::LogWarning(e.what());
+        }
+    }
     if (resolved && !assetBundle) {
         try {
             ByteArray bytes = ResourceFileAccess::LoadByteFile(relative);
@@ -44,8 +56,10 @@ void Bundle::Load() {
                     throw Platform::ArgumentException("The bundle file " + relative + " holds " +
                                                       std::to_string(bytes->size()) +
                                                       " bytes, fewer than its " + std::to_string(kOffsetBundle) + "-byte prefix.");
-                std::vector<std::uint8_t> data(bytes->begin() + kOffsetBundle, bytes->end());
-                assetBundle = Platform::AssetBundle::LoadFromMemory(data);
+                if (bytes->size() > kOffsetBundle)
+                    assetBundle = Platform::AssetBundle::LoadFromMemory(std::move(*bytes), kOffsetBundle, "(memory)");
+                else
+                    assetBundle = Platform::AssetBundle::LoadFromMemory(std::span<const std::uint8_t>{});
                 if (assetBundle) Console::LogWarning("Bundle loadFromMemory success! path= " + actual);
                 state = 2;
             }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -56,20 +57,33 @@ std::string Slashes(std::string s) {
     return s;
 }
 
-FileHelper::Bytes ReadPlain(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+FileHelper::Bytes ReadDescriptor(int fd, const std::string& path, FileKind kind, const FileHelper::ChunkSink& onChunk);
+
+FileHelper::Bytes ReadPlain(const std::string& path, FileKind kind = FileKind::Other) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) throw IOException("Could not read file: " + path + " (" + std::strerror(errno) + ")");
+    return ReadDescriptor(fd, path, kind, {});
+}
+
+// Reads an open descriptor whole after checking its size; closes it.
+FileHelper::Bytes ReadDescriptor(int fd, const std::string& path, FileKind kind, const FileHelper::ChunkSink& onChunk) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw IOException("Could not read file: " + path + " (not a regular file)");
     }
-    FileHelper::Bytes out(static_cast<std::size_t>(st.st_size));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > ResourceLimits::MaxBytes(kind)) {
+        ::close(fd);
+        throw IOException(ResourceLimits::TooLargeMessage(path, size, kind));
+    }
+    FileHelper::Bytes out(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < out.size()) {
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        ssize_t n = ::read(fd, out.data() + done, std::min<std::size_t>(out.size() - done, 1u << 20));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        if (onChunk) onChunk({out.data() + done, static_cast<std::size_t>(n)});
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
@@ -79,6 +93,17 @@ FileHelper::Bytes ReadPlain(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<FileHelper::Bytes> FileHelper::ReadInside(const std::string& root, const std::string& relativePath,
+                                                        FileKind kind, const ChunkSink& onChunk) {
+    const std::string shown = Join(root, relativePath);
+    int fd = PathGuard::OpenBeneath(root, relativePath, O_RDONLY | O_NOCTTY | O_NONBLOCK, "relativePath");
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throw IOException("Could not read file: " + PathGuard::Escaped(shown) + " (" + std::strerror(errno) + ")");
+    }
+    return ReadDescriptor(fd, PathGuard::Escaped(shown), kind, onChunk);
+}
 
 void FileHelper::SetPackageReader(std::shared_ptr<PackageFileReader> reader) {
     auto& r = R();

@@ -12,10 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "resources/resource_limits.h"
 
 namespace Corvane::Platform {
 class PackageFileReader;
@@ -35,6 +39,13 @@ public:
     static std::optional<std::string> ReadAllTextInApp(const std::string& relPath);
     // A plain file, or nullopt when it does not exist.
     static std::optional<Bytes> ReadAllBytes(const std::string& fullPath);
+    // A file below root, opened without leaving root (see PathGuard::OpenBeneath),
+    // or nullopt when it does not exist. Its size is checked against the
+    // limit of its kind before anything is read (IOException when larger);
+    // each chunk read is also handed to onChunk (a streamed digest).
+    using ChunkSink = std::function<void(std::span<const std::uint8_t>)>;
+    static std::optional<Bytes> ReadInside(const std::string& root, const std::string& relativePath, FileKind kind,
+                                           const ChunkSink& onChunk = {});
     // Copies every folder and file below sourceFolder into destFolder,
     // overwriting files. Links are not followed; a link that points out of
     // sourceFolder throws ArgumentException.

@@ -25,15 +25,17 @@ void ManifestAsset::SetCreator(CreatorFn creator) { s_creator = creator ? std::m
 
 void ManifestAsset::Load() {
     const std::string relative = ResUtility::resPath + "/" + PathManager::PlatformName() + "/" + path();
-    const std::string actual = PathManager::GetActualPath(relative, isBuiltIn);
-    auto bytes = isBuiltIn ? FileHelper::ReadAllBytesInApp(actual) : FileHelper::ReadAllBytes(actual);
+    const ResourceLocation where = PathManager::Locate(relative);
+    isBuiltIn = where.isAppPath;
+    auto bytes = isBuiltIn ? FileHelper::ReadAllBytesInApp(where.path)
+                           : FileHelper::ReadInside(where.root, relative, FileKind::Manifest);
     if (!bytes) {
         Platform::Console::LogError("Manifest data is null");
         return;
     }
     auto m = std::make_shared<Manifest>();
     m_asset = m;
-    m->LoadFromBinary(*bytes);
+    m->LoadFromBinary(std::move(*bytes));
 }
 
 }  // namespace Corvane::Runtime

@@ -112,21 +112,27 @@ void PathManager::AddAssetPack(const std::string& path) {
 
 std::string PathManager::GetActualPath(const std::string& file, bool& isAppPath) {
     isAppPath = false;
+    ResourceLocation where = Locate(file);
+    isAppPath = where.isAppPath;
+    return where.path;
+}
+
+ResourceLocation PathManager::Locate(const std::string& file) {
     PathGuard::CheckRelative(file, "file");
+    const std::string root = DownloadDataPath();
     std::string download = GetDownloadDataPath(file);
     if (IsPlainFile(download)) {
-        CheckInside(DownloadDataPath(), download, file);
-        return download;
+        CheckInside(root, download, file);
+        return {root, download, false};
     }
     for (const auto& pack : AssetPackPaths()) {
         std::string candidate = Join(pack, file);
         if (IsPlainFile(candidate)) {
             CheckInside(pack, candidate, file);
-            return candidate;
+            return {pack, candidate, false};
         }
     }
-    isAppPath = true;
-    return GetPlayerDataPath(file);
+    return {PlayerDataPath(), GetPlayerDataPath(file), true};
 }
 
 std::string PathManager::GetActualPath(const std::string& file) {

@@ -18,6 +18,13 @@
 
 namespace Corvane::Runtime {
 
+// Where the winning copy of a relative path lies: its folder and full path.
+struct ResourceLocation {
+    std::string root;  // the download, asset-pack or built-in folder
+    std::string path;  // root joined with the relative path
+    bool isAppPath = false;
+};
+
 class PathManager {
 public:
     static std::string PlayerDataPath();
@@ -38,6 +45,9 @@ public:
     // not tested for existence.
     static std::string GetActualPath(const std::string& file, bool& isAppPath);
     static std::string GetActualPath(const std::string& file);
+    // GetActualPath with the folder the copy was found in, so that the file
+    // (and files beside it) can be opened without leaving that folder.
+    static ResourceLocation Locate(const std::string& file);
 };
 
 }  // namespace Corvane::Runtime

@@ -8,16 +8,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
 if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not found, fuzz targets not built"
-  exit 0
+  echo "fuzz: clang++ not found (scripts/setup.sh installs it)" >&2
+  exit 1
 fi
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
-# (UBSan stays on the targets themselves: clang 14 cannot emit some coroutine
-# frames with coverage, ASan and UBSan together.)
-flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer"
+# Every UBSan check but -fsanitize=function, with which clang 14 cannot emit
+# some coroutine frames under coverage and ASan.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined"
+flags+=" -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_SHARED_LIBS=OFF -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCH=OFF -DCORVANE_BUILD_APPS=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
 # target, then its corpus folder
 targets=(
@@ -26,6 +27,9 @@ targets=(
   "corvane_net_fuzz_frames net/fuzz/corpus/frames"
   "corvane_fuzz_manifest resources/fuzz/corpus/manifest"
   "corvane_fuzz_bundle_container resources/fuzz/corpus/bundle"
+  "corvane_loading_fuzz_xxtea_decrypt loading/fuzz/corpus/xxtea_decrypt"
+  "corvane_loading_fuzz_pack_index loading/fuzz/corpus/pack_index"
+  "corvane_loading_fuzz_code_list loading/fuzz/corpus/code_list"
   "corvane_physics_clip_fuzz physics/clip/fuzz/corpus"
 )
 names=()

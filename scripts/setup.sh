@@ -10,6 +10,8 @@ PACKAGES=(
   libssl-dev uuid-dev libpcre2-dev libpugixml-dev libpng-dev
   librecast-dev libzip-dev zlib1g-dev openjdk-17-jdk-headless
   python3
+  clang libclang-rt-14-dev
+  libchipmunk-dev g++-aarch64-linux-gnu qemu-user
 )
 
 missing=()
@@ -24,7 +26,15 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+    echo "setup: installing them needs root; sudo is not installed. Run this script as root, or have" >&2
+    echo "setup: an administrator run: apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q

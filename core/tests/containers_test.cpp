@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,23 +11,14 @@
 
 #include "core/circular_buffer.h"
 #include "core/multi_dictionary.h"
+#include "testing/throws.h"
 
 namespace Corvane::Runtime {
 namespace {
 
-using Ints = std::vector<int>;
+using Corvane::Testing::ThrowsExactly;
 
-template <class F>
-std::string MessageOf(F&& f) {
-    try {
-        f();
-    } catch (const Platform::ArgumentException& e) {
-        return std::string(e.KindName()) + "(" + e.ParamName() + "): " + e.what();
-    } catch (const Platform::Exception& e) {
-        return std::string(e.KindName()) + ": " + e.what();
-    }
-    return "no exception";
-}
+using Ints = std::vector<int>;
 
 Ints Enumerated(const CircularBuffer<int>& b) {
     Ints out;
@@ -82,31 +74,31 @@ TEST(CircularBuffer, ErrorsCarryTheirTexts) {
     struct Row {
         const char* name;
         std::function<void()> call;
-        std::string expected;
+        ::testing::Matcher<const std::function<void()>&> expected;
     };
     const Row rows[] = {
         {"zero capacity", [] { CircularBuffer<int>(0); },
-         "ArgumentException(capacity): Circular buffer cannot have negative or zero capacity."},
+         ThrowsExactly<Platform::ArgumentException>("Circular buffer cannot have negative or zero capacity.", "capacity")},
         {"negative capacity", [] { CircularBuffer<int>(-1, Ints{}); },
-         "ArgumentException(capacity): Circular buffer cannot have negative or zero capacity."},
+         ThrowsExactly<Platform::ArgumentException>("Circular buffer cannot have negative or zero capacity.", "capacity")},
         {"no items", [] { CircularBuffer<int>(2, static_cast<const Ints*>(nullptr)); },
-         "ArgumentNullException(items): Value cannot be null."},
+         ThrowsExactly<Platform::ArgumentNullException>("Value cannot be null.", "items")},
         {"too many items", [] { CircularBuffer<int>(2, Ints{1, 2, 3}); },
-         "ArgumentException(items): Too many items to fit circular buffer"},
-        {"index on empty", [&] { (void)empty[0]; }, "IndexOutOfRangeException: Cannot access index 0. Buffer is empty"},
-        {"index past count", [&] { (void)two[2]; }, "IndexOutOfRangeException: Cannot access index 2. Buffer size is 2"},
+         ThrowsExactly<Platform::ArgumentException>("Too many items to fit circular buffer", "items")},
+        {"index on empty", [&] { (void)empty[0]; }, ThrowsExactly<Platform::IndexOutOfRangeException>("Cannot access index 0. Buffer is empty")},
+        {"index past count", [&] { (void)two[2]; }, ThrowsExactly<Platform::IndexOutOfRangeException>("Cannot access index 2. Buffer size is 2")},
         // a negative index could land on a real slot if not checked
-        {"negative index", [&] { two[-1] = 5; }, "IndexOutOfRangeException: Cannot access index -1. Buffer size is 2"},
-        {"front of empty", [&] { (void)empty.Front(); }, "InvalidOperationException: Cannot access an empty buffer."},
-        {"back of empty", [&] { (void)empty.Back(); }, "InvalidOperationException: Cannot access an empty buffer."},
-        {"pop back empty", [&] { empty.PopBack(); }, "InvalidOperationException: Cannot take elements from an empty buffer."},
-        {"pop front empty", [&] { empty.PopFront(); }, "InvalidOperationException: Cannot take elements from an empty buffer."},
+        {"negative index", [&] { two[-1] = 5; }, ThrowsExactly<Platform::IndexOutOfRangeException>("Cannot access index -1. Buffer size is 2")},
+        {"front of empty", [&] { (void)empty.Front(); }, ThrowsExactly<Platform::InvalidOperationException>("Cannot access an empty buffer.")},
+        {"back of empty", [&] { (void)empty.Back(); }, ThrowsExactly<Platform::InvalidOperationException>("Cannot access an empty buffer.")},
+        {"pop back empty", [&] { empty.PopBack(); }, ThrowsExactly<Platform::InvalidOperationException>("Cannot take elements from an empty buffer.")},
+        {"pop front empty", [&] { empty.PopFront(); }, ThrowsExactly<Platform::InvalidOperationException>("Cannot take elements from an empty buffer.")},
         {"restart enumerator", [&] { two.GetEnumerator().Reset(); },
-         "NotSupportedException: Specified method is not supported."},
+         ThrowsExactly<Platform::NotSupportedException>("Specified method is not supported.")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(MessageOf(r.call), r.expected);
+        EXPECT_THAT(r.call, r.expected);
     }
     EXPECT_EQ(two.ToArray(), (Ints{1, 2}));
 }
@@ -189,6 +181,29 @@ TEST(MultiDictionary, RunsShareOneListClosedByTerminals) {
     EXPECT_EQ(ListShape(d), (std::vector<std::string>{"2", "|"}));
 }
 
+// A range taken earlier stays valid while its key's run lasts, whichever
+// values are removed from the run, the first included.
+TEST(MultiDictionary, RangeTakenEarlierOutlivesRemovalsFromItsRun) {
+    MultiDictionary<std::string, int> d;
+    for (int v : {1, 2, 3}) d.Add("a", v);
+    d.Add("b", 9);
+    const LinkedListRange<int> early = d["a"];
+    const struct {
+        int removed;
+        Ints left;
+    } steps[] = {{1, {2, 3}}, {3, {2}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.removed);
+        ASSERT_TRUE(d.Remove("a", step.removed));
+        EXPECT_EQ(early.First(), d["a"].First());
+        Ints walked;
+        for (int v : early) walked.push_back(v);
+        EXPECT_EQ(walked, step.left);
+        EXPECT_EQ(early.Count(), static_cast<std::int32_t>(step.left.size()));
+    }
+    EXPECT_EQ(ListShape(d), (std::vector<std::string>{"2", "|", "9", "|"}));
+}
+
 TEST(MultiDictionary, AbsentKeysAndMissingValues) {
     MultiDictionary<std::string, int> d;
     d.Add("k", 5);
@@ -204,17 +219,17 @@ TEST(MultiDictionary, AbsentKeysAndMissingValues) {
     EXPECT_FALSE(absent.IsValid());
     EXPECT_EQ(absent.Count(), 0);
     EXPECT_FALSE(absent.Contains(0));
-    EXPECT_EQ(MessageOf([&] { absent.GetEnumerator(); }), "Exception: Range is invalid.");
-    EXPECT_EQ(MessageOf([&] { for (int v : absent) (void)v; }), "Exception: Range is invalid.");
+    EXPECT_THAT([&] { absent.GetEnumerator(); }, ThrowsExactly<Platform::Exception>("Range is invalid."));
+    EXPECT_THAT([&] { for (int v : absent) (void)v; }, ThrowsExactly<Platform::Exception>("Range is invalid."));
     LinkedListRange<int> out;
     EXPECT_FALSE(d.TryGetValue("nope", out));
     EXPECT_TRUE(d.TryGetValue("k", out));
     EXPECT_EQ(out.Count(), 1);
 
     auto* node = d.List().First();
-    EXPECT_EQ(MessageOf([&] { LinkedListRange<int>(node, node); }), "Exception: Range is invalid.");
-    EXPECT_EQ(MessageOf([&] { LinkedListRange<int>(nullptr, node); }), "Exception: Range is invalid.");
-    EXPECT_EQ(MessageOf([] { MultiDictionary<int, int>::Enumerator(nullptr); }), "Exception: Dictionary is invalid.");
+    EXPECT_THAT([&] { LinkedListRange<int>(node, node); }, ThrowsExactly<Platform::Exception>("Range is invalid."));
+    EXPECT_THAT([&] { LinkedListRange<int>(nullptr, node); }, ThrowsExactly<Platform::Exception>("Range is invalid."));
+    EXPECT_THAT(([] { MultiDictionary<int, int>::Enumerator(nullptr); }), ThrowsExactly<Platform::Exception>("Dictionary is invalid."));
 
     EXPECT_TRUE(d.RemoveAll("k"));
     EXPECT_EQ(d.List().Count(), 0);

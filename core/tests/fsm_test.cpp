@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "platform/base/statics.h"
 #include "platform/loop/clock.h"
 #include "platform/loop/frame_loop.h"
+#include "testing/throws.h"
 
 namespace FsmTest {
 
@@ -55,19 +57,11 @@ CORVANE_REGISTER_TYPE(FsmTest::NotState, "Corvane.Tests.NotState", Corvane::Plat
 namespace Corvane::Runtime {
 namespace {
 
+using Corvane::Testing::ThrowsExactly;
+
 using namespace FsmTest;
 using Platform::TypeOf;
 using Strings = std::vector<std::string>;
-
-template <class F>
-std::string MessageOf(F&& f) {
-    try {
-        f();
-    } catch (const Platform::Exception& e) {
-        return std::string(e.KindName()) + ": " + e.what();
-    }
-    return "no exception";
-}
 
 class FsmTestBase : public ::testing::Test {
 protected:
@@ -109,7 +103,7 @@ TEST(TypeNamePair, TextFormsAndEquality) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.pair.ToString(), r.text);
     }
-    EXPECT_EQ(MessageOf([] { (void)TypeNamePair().ToString(); }), "Exception: Type is invalid.");
+    EXPECT_THAT([] { (void)TypeNamePair().ToString(); }, ThrowsExactly<Platform::Exception>("Type is invalid."));
     EXPECT_EQ(TypeNamePair::Of<Door>(), TypeNamePair(TypeOf<Door>(), ""));
     EXPECT_EQ(TypeNamePair::Hash{}(TypeNamePair::Of<Door>("k")), TypeNamePair::Hash{}(TypeNamePair(TypeOf<Door>(), "k")));
     EXPECT_NE(TypeNamePair::Of<Door>("k"), TypeNamePair::Of<Door>("K"));
@@ -180,46 +174,46 @@ TEST_F(FsmTestBase, ContractViolationsThrowTheirTexts) {
     struct Row {
         const char* name;
         std::function<void()> call;
-        std::string expected;
+        ::testing::Matcher<const std::function<void()>&> expected;
     };
     const Row rows[] = {
-        {"no owner", [&] { mgr->CreateFsm<Door>("n", nullptr, {a}); }, "Exception: FSM owner is invalid."},
-        {"no states", [&] { mgr->CreateFsm<Door>("n", door, {}); }, "Exception: FSM states is invalid."},
-        {"null state", [&] { mgr->CreateFsm<Door>("n", door, {a, nullptr}); }, "Exception: FSM states is invalid."},
+        {"no owner", [&] { mgr->CreateFsm<Door>("n", nullptr, {a}); }, ThrowsExactly<Platform::Exception>("FSM owner is invalid.")},
+        {"no states", [&] { mgr->CreateFsm<Door>("n", door, {}); }, ThrowsExactly<Platform::Exception>("FSM states is invalid.")},
+        {"null state", [&] { mgr->CreateFsm<Door>("n", door, {a, nullptr}); }, ThrowsExactly<Platform::Exception>("FSM states is invalid.")},
         {"same state twice", [&] { mgr->CreateFsm<Door>("n", door, {a, std::make_shared<A>()}); },
-         "Exception: FSM 'Corvane.Tests.Door.n' state 'Corvane.Tests.StateA' is already exist."},
-        {"same key", [&] { mgr->CreateFsm<Door>("f", door, {c}); }, "Exception: Already exist FSM '" + key + "'."},
-        {"start twice", [&] { fsm->Start<B>(); }, "Exception: FSM is running, can not start again."},
-        {"start by record, running", [&] { fsm->Start(TypeOf<B>()); }, "Exception: FSM is running, can not start again."},
-        {"start no type", [&] { idle->Start(nullptr); }, "Exception: State type is invalid."},
+         ThrowsExactly<Platform::Exception>("FSM 'Corvane.Tests.Door.n' state 'Corvane.Tests.StateA' is already exist.")},
+        {"same key", [&] { mgr->CreateFsm<Door>("f", door, {c}); }, ThrowsExactly<Platform::Exception>("Already exist FSM '" + key + "'.")},
+        {"start twice", [&] { fsm->Start<B>(); }, ThrowsExactly<Platform::Exception>("FSM is running, can not start again.")},
+        {"start by record, running", [&] { fsm->Start(TypeOf<B>()); }, ThrowsExactly<Platform::Exception>("FSM is running, can not start again.")},
+        {"start no type", [&] { idle->Start(nullptr); }, ThrowsExactly<Platform::Exception>("State type is invalid.")},
         {"start not a state", [&] { idle->Start(TypeOf<NotState>()); },
-         "Exception: State type 'Corvane.Tests.NotState' is invalid."},
+         ThrowsExactly<Platform::Exception>("State type 'Corvane.Tests.NotState' is invalid.")},
         {"start missing state", [&] { idle->Start<C>(); },
-         "Exception: FSM 'Corvane.Tests.Door.idle' can not start state 'Corvane.Tests.StateC' which is not exist."},
-        {"change before start", [&] { idle->ChangeState<B>(); }, "Exception: Current state is invalid."},
+         ThrowsExactly<Platform::Exception>("FSM 'Corvane.Tests.Door.idle' can not start state 'Corvane.Tests.StateC' which is not exist.")},
+        {"change before start", [&] { idle->ChangeState<B>(); }, ThrowsExactly<Platform::Exception>("Current state is invalid.")},
         {"change to missing", [&] { fsm->ChangeState<C>(); },
-         "Exception: FSM '" + key + "' can not change state to 'Corvane.Tests.StateC' which is not exist."},
-        {"state change, no fsm", [&] { a->ChangeState<B>(nullptr); }, "Exception: FSM is invalid."},
-        {"state change by record, no fsm", [&] { a->ChangeState(nullptr, TypeOf<B>()); }, "Exception: FSM is invalid."},
-        {"state change, no type", [&] { a->ChangeState(fsm.get(), nullptr); }, "Exception: State type is invalid."},
+         ThrowsExactly<Platform::Exception>("FSM '" + key + "' can not change state to 'Corvane.Tests.StateC' which is not exist.")},
+        {"state change, no fsm", [&] { a->ChangeState<B>(nullptr); }, ThrowsExactly<Platform::Exception>("FSM is invalid.")},
+        {"state change by record, no fsm", [&] { a->ChangeState(nullptr, TypeOf<B>()); }, ThrowsExactly<Platform::Exception>("FSM is invalid.")},
+        {"state change, no type", [&] { a->ChangeState(fsm.get(), nullptr); }, ThrowsExactly<Platform::Exception>("State type is invalid.")},
         {"state change, not a state", [&] { a->ChangeState(fsm.get(), TypeOf<NotState>()); },
-         "Exception: State type 'Corvane.Tests.NotState' is invalid."},
+         ThrowsExactly<Platform::Exception>("State type 'Corvane.Tests.NotState' is invalid.")},
         {"get state, not a state", [&] { fsm->GetState(TypeOf<NotState>()); },
-         "Exception: State type 'Corvane.Tests.NotState' is invalid."},
-        {"all states, no list", [&] { fsm->GetAllStates(nullptr); }, "Exception: Results is invalid."},
-        {"all machines, no list", [&] { mgr->GetAllFsms(nullptr); }, "Exception: Results is invalid."},
-        {"has, no owner type", [&] { mgr->HasFsm(nullptr); }, "Exception: Owner type is invalid."},
-        {"get, no owner type", [&] { mgr->GetFsm(nullptr, "f"); }, "Exception: Owner type is invalid."},
-        {"destroy, no owner type", [&] { mgr->DestroyFsm(nullptr, "f"); }, "Exception: Owner type is invalid."},
-        {"destroy, no machine", [&] { mgr->DestroyFsm(std::shared_ptr<FsmBase>()); }, "Exception: FSM is invalid."},
+         ThrowsExactly<Platform::Exception>("State type 'Corvane.Tests.NotState' is invalid.")},
+        {"all states, no list", [&] { fsm->GetAllStates(nullptr); }, ThrowsExactly<Platform::Exception>("Results is invalid.")},
+        {"all machines, no list", [&] { mgr->GetAllFsms(nullptr); }, ThrowsExactly<Platform::Exception>("Results is invalid.")},
+        {"has, no owner type", [&] { mgr->HasFsm(nullptr); }, ThrowsExactly<Platform::Exception>("Owner type is invalid.")},
+        {"get, no owner type", [&] { mgr->GetFsm(nullptr, "f"); }, ThrowsExactly<Platform::Exception>("Owner type is invalid.")},
+        {"destroy, no owner type", [&] { mgr->DestroyFsm(nullptr, "f"); }, ThrowsExactly<Platform::Exception>("Owner type is invalid.")},
+        {"destroy, no machine", [&] { mgr->DestroyFsm(std::shared_ptr<FsmBase>()); }, ThrowsExactly<Platform::Exception>("FSM is invalid.")},
         {"destroy typed, no machine", [&] { mgr->DestroyFsm<Door>(std::shared_ptr<IFsm<Door>>()); },
-         "Exception: FSM is invalid."},
-        {"data, empty name", [&] { fsm->HasData(""); }, "Exception: Data name is invalid."},
-        {"set data, empty name", [&] { fsm->SetData<int>("", 1); }, "Exception: Data name is invalid."},
+         ThrowsExactly<Platform::Exception>("FSM is invalid.")},
+        {"data, empty name", [&] { fsm->HasData(""); }, ThrowsExactly<Platform::Exception>("Data name is invalid.")},
+        {"set data, empty name", [&] { fsm->SetData<int>("", 1); }, ThrowsExactly<Platform::Exception>("Data name is invalid.")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(MessageOf(r.call), r.expected);
+        EXPECT_THAT(r.call, r.expected);
     }
     // None of the failures changed the registry or the running machine.
     EXPECT_EQ(mgr->Count(), 2);
@@ -240,10 +234,10 @@ TEST_F(FsmTestBase, DataSlots) {
     EXPECT_TRUE(fsm->HasData("none"));
     EXPECT_FALSE(fsm->HasData("HP"));  // ordinal, case-sensitive
     EXPECT_EQ(fsm->GetData<std::shared_ptr<Door>>("absent"), nullptr);
-    EXPECT_EQ(MessageOf([&] { (void)fsm->GetData<int>("absent"); }),
-              "NullReferenceException: Object reference not set to an instance of an object.");
-    EXPECT_EQ(MessageOf([&] { (void)fsm->GetData<std::string>("hp"); }),
-              "InvalidCastException: Specified cast is not valid.");
+    EXPECT_THAT([&] { (void)fsm->GetData<int>("absent"); },
+                ThrowsExactly<Platform::NullReferenceException>("Object reference not set to an instance of an object."));
+    EXPECT_THAT([&] { (void)fsm->GetData<std::string>("hp"); },
+                ThrowsExactly<Platform::InvalidCastException>("Specified cast is not valid."));
     EXPECT_TRUE(fsm->RemoveData("hp"));
     EXPECT_FALSE(fsm->HasData("hp"));
     // Released and reused, the machine has no data left.

@@ -1,5 +1,6 @@
 #include "core/game_event.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,21 +9,14 @@
 #include <vector>
 
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 namespace Corvane::Runtime {
 namespace {
 
-using Platform::Delegate;
+using Corvane::Testing::ThrowsExactly;
 
-template <class F>
-std::string MessageOf(F&& f) {
-    try {
-        f();
-    } catch (const Platform::Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using Platform::Delegate;
 
 class GameEventTest : public ::testing::Test {
 protected:
@@ -42,10 +36,10 @@ TEST_F(GameEventTest, KeyKeepsItsShapeWhileItHasListeners) {
     Delegate<void(std::string)> onText([this](std::string s) { log.push_back("text " + s); });
     Delegate<void(int)> onInt([this](int v) { log.push_back("int " + std::to_string(v)); });
     bus->AddEventListener<std::string>(7, onText);
-    EXPECT_EQ(MessageOf([&] { bus->AddEventListener<int>(7, onInt); }),
-              "The Same GameEventId AddEventListener Need Same Args");
-    EXPECT_EQ(MessageOf([&] { bus->RemoveEventListener<int>(7, onInt); }),
-              "The Same GameEventId RemoveEventListener Need Same Args");
+    EXPECT_THAT([&] { bus->AddEventListener<int>(7, onInt); },
+                ThrowsExactly<Platform::Exception>("The Same GameEventId AddEventListener Need Same Args"));
+    EXPECT_THAT([&] { bus->RemoveEventListener<int>(7, onInt); },
+                ThrowsExactly<Platform::Exception>("The Same GameEventId RemoveEventListener Need Same Args"));
     // The string key "7" is a different key and free for any shape.
     bus->AddEventListener<int>("7", onInt);
     bus->Send<std::string>(7, "a");
@@ -174,7 +168,7 @@ TEST_F(GameEventTest, ListenerExceptionReachesTheSenderAndStopsTheRest) {
     Delegate<void(int, int)> after([this](int, int) { log.push_back("after"); });
     bus->AddEventListener<int, int>(2, thrower);
     bus->AddEventListener<int, int>(2, after);
-    EXPECT_EQ(MessageOf([&] { bus->Send(2, 1, 2); }), "boom");
+    EXPECT_THAT([&] { bus->Send(2, 1, 2); }, ThrowsExactly<Platform::InvalidOperationException>("boom"));
     EXPECT_TRUE(log.empty());
     bus->RemoveEventListener<int, int>(2, thrower);
     bus->Send(2, 1, 2);

@@ -28,6 +28,19 @@ protected:
     void OnLoad() override { ++loads; }
 };
 
+// A polymorphic base before the singleton base puts that base at another address.
+struct Observer {
+    virtual ~Observer() = default;
+    virtual void Notice() {}
+};
+class Gauge : public Observer, public Corvane::Runtime::SceneSingleton<Gauge> {
+public:
+    inline static int loads = 0;
+
+protected:
+    void OnLoad() override { ++loads; }
+};
+
 // Behaviour singletons that log their hooks; hooks can run a test action.
 template <int N>
 class Beh : public Corvane::Runtime::BehaviourSingleton<Beh<N>> {
@@ -150,6 +163,18 @@ TEST_F(LogicLoopTest, SceneSingletonAdoptsAnExistingComponent) {
     EXPECT_FALSE(dup);
     EXPECT_EQ(Panel::loads, 1);
     EXPECT_EQ(Panel::Instance(), placed);
+}
+
+// The instance check compared a T* with its base's address, so such a singleton
+// destroyed itself on creation and never loaded.
+TEST_F(LogicLoopTest, SceneSingletonWithAnotherPolymorphicBaseFirstLoads) {
+    Gauge::loads = 0;
+    Ref<Gauge> g = Gauge::Instance();
+    FrameLoop::Step(0.1f);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(Gauge::loads, 1);
+    EXPECT_EQ(Gauge::Instance(), g);
+    EXPECT_EQ(LiveObjectsNamed("Gauge"), 1);
 }
 
 TEST_F(LogicLoopTest, SceneSingletonDestructionForgetsOnlyTheStoredInstance) {

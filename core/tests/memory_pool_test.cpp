@@ -1,13 +1,16 @@
 #include "core/memory_pool.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <set>
 #include <thread>
 
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 namespace PoolTest {
 
@@ -49,6 +52,8 @@ CORVANE_REGISTER_TYPE(PoolTest::ThrowsOnCreate, "Corvane.Tests.ThrowsOnCreate", 
 namespace Corvane::Runtime {
 namespace {
 
+using Corvane::Testing::ThrowsExactly;
+
 using namespace PoolTest;
 using Platform::TypeOf;
 
@@ -69,16 +74,6 @@ Counts CountsOf(const Platform::TypeInfo* type) {
                     i.AddMemoryCount(),    i.RemoveMemoryCount()};
     ADD_FAILURE() << "no pool";
     return {};
-}
-
-template <class F>
-std::string MessageOf(F&& f) {
-    try {
-        f();
-    } catch (const Platform::Exception& e) {
-        return std::string(e.KindName()) + ": " + e.what();
-    }
-    return "no exception";
 }
 
 class MemoryPoolTest : public ::testing::Test {
@@ -120,7 +115,7 @@ TEST_F(MemoryPoolTest, StrictDoubleReleaseThrowsAndQueuesOnce) {
     MemoryPool::SetEnableStrictCheck(true);
     auto a = MemoryPool::Acquire<Pooled>();
     MemoryPool::Release(a);
-    EXPECT_EQ(MessageOf([&] { MemoryPool::Release(a); }), "Exception: The memory has been released.");
+    EXPECT_THAT([&] { MemoryPool::Release(a); }, ThrowsExactly<Platform::Exception>("The memory has been released."));
     EXPECT_EQ(a->clears, 2);  // cleared before the check, as documented
     EXPECT_EQ(CountsOf(TypeOf<Pooled>()), (Counts{1, 0, 1, 1, 1, 0}));
 }
@@ -146,45 +141,45 @@ TEST_F(MemoryPoolTest, ErrorsCarryTheirTextsInBothModes) {
         const char* name;
         bool strict;
         std::function<void()> call;
-        std::string expected;
+        ::testing::Matcher<const std::function<void()>&> expected;
     };
     const Row rows[] = {
-        {"release nothing, lax", false, [] { MemoryPool::Release(nullptr); }, "Exception: Memory is invalid."},
-        {"release nothing, strict", true, [] { MemoryPool::Release(nullptr); }, "Exception: Memory is invalid."},
+        {"release nothing, lax", false, [] { MemoryPool::Release(nullptr); }, ThrowsExactly<Platform::Exception>("Memory is invalid.")},
+        {"release nothing, strict", true, [] { MemoryPool::Release(nullptr); }, ThrowsExactly<Platform::Exception>("Memory is invalid.")},
         // lax mode skips the type check, so the lookup reports the missing type
-        {"acquire no type, lax", false, [] { MemoryPool::Acquire(nullptr); }, "Exception: MemoryType is invalid."},
-        {"acquire no type, strict", true, [] { MemoryPool::Acquire(nullptr); }, "Exception: Memory type is invalid."},
-        {"add no type, lax", false, [] { MemoryPool::Add(nullptr, 1); }, "Exception: MemoryType is invalid."},
-        {"remove no type, strict", true, [] { MemoryPool::Remove(nullptr, 1); }, "Exception: Memory type is invalid."},
-        {"remove-all no type, lax", false, [] { MemoryPool::RemoveAll(nullptr); }, "Exception: MemoryType is invalid."},
+        {"acquire no type, lax", false, [] { MemoryPool::Acquire(nullptr); }, ThrowsExactly<Platform::Exception>("MemoryType is invalid.")},
+        {"acquire no type, strict", true, [] { MemoryPool::Acquire(nullptr); }, ThrowsExactly<Platform::Exception>("Memory type is invalid.")},
+        {"add no type, lax", false, [] { MemoryPool::Add(nullptr, 1); }, ThrowsExactly<Platform::Exception>("MemoryType is invalid.")},
+        {"remove no type, strict", true, [] { MemoryPool::Remove(nullptr, 1); }, ThrowsExactly<Platform::Exception>("Memory type is invalid.")},
+        {"remove-all no type, lax", false, [] { MemoryPool::RemoveAll(nullptr); }, ThrowsExactly<Platform::Exception>("MemoryType is invalid.")},
         {"abstract, strict", true, [] { MemoryPool::Acquire(TypeOf<AbstractMemory>()); },
-         "Exception: Memory type is not a non-abstract class type."},
+         ThrowsExactly<Platform::Exception>("Memory type is not a non-abstract class type.")},
         {"not IMemory, strict", true, [] { MemoryPool::Acquire(TypeOf<NotMemory>()); },
-         "Exception: Memory type 'Corvane.Tests.NotMemory' is invalid."},
+         ThrowsExactly<Platform::Exception>("Memory type 'Corvane.Tests.NotMemory' is invalid.")},
         {"not IMemory add, strict", true, [] { MemoryPool::Add(TypeOf<NotMemory>(), 1); },
-         "Exception: Memory type 'Corvane.Tests.NotMemory' is invalid."},
+         ThrowsExactly<Platform::Exception>("Memory type 'Corvane.Tests.NotMemory' is invalid.")},
         // lax mode goes on and fails only at creation
         {"abstract, lax", false, [] { MemoryPool::Acquire(TypeOf<AbstractMemory>()); },
-         "InvalidOperationException: Cannot create an abstract class."},
+         ThrowsExactly<Platform::InvalidOperationException>("Cannot create an abstract class.")},
         {"not IMemory, lax", false, [] { MemoryPool::Acquire(TypeOf<NotMemory>()); },
-         "InvalidCastException: Specified cast is not valid."},
+         ThrowsExactly<Platform::InvalidCastException>("Specified cast is not valid.")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Platform::ResetAllStatics();
         MemoryPool::SetEnableStrictCheck(r.strict);
-        EXPECT_EQ(MessageOf(r.call), r.expected);
+        EXPECT_THAT(r.call, r.expected);
     }
 }
 
 // Fault fixed: a failed creation left the pool counting an object in use.
 TEST_F(MemoryPoolTest, FailedCreationLeavesCountersAsTheyWere) {
-    EXPECT_EQ(MessageOf([] { MemoryPool::Acquire<ThrowsOnCreate>(); }), "InvalidOperationException: no");
+    EXPECT_THAT([] { MemoryPool::Acquire<ThrowsOnCreate>(); }, ThrowsExactly<Platform::InvalidOperationException>("no"));
     EXPECT_EQ(CountsOf(TypeOf<ThrowsOnCreate>()), (Counts{0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(MessageOf([] { MemoryPool::Acquire(TypeOf<NotMemory>()); }),
-              "InvalidCastException: Specified cast is not valid.");
+    EXPECT_THAT([] { MemoryPool::Acquire(TypeOf<NotMemory>()); },
+                ThrowsExactly<Platform::InvalidCastException>("Specified cast is not valid."));
     EXPECT_EQ(CountsOf(TypeOf<NotMemory>()), (Counts{0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(MessageOf([] { MemoryPool::Add<ThrowsOnCreate>(3); }), "InvalidOperationException: no");
+    EXPECT_THAT([] { MemoryPool::Add<ThrowsOnCreate>(3); }, ThrowsExactly<Platform::InvalidOperationException>("no"));
     EXPECT_EQ(CountsOf(TypeOf<ThrowsOnCreate>()), (Counts{0, 0, 0, 0, 0, 0}));
 }
 
@@ -287,6 +282,31 @@ TEST_F(MemoryPoolTest, ConcurrentAcquireReleaseNeverSharesAnObject) {
     EXPECT_EQ(i.UsingMemoryCount(), 0);
     EXPECT_EQ(i.UnusedMemoryCount(), i.AddMemoryCount());
     EXPECT_LE(i.AddMemoryCount(), kThreads * 5);
+}
+
+// A pool first made by a release learns its factory at the first generic
+// acquire; two threads making that acquire at once used to read the factory
+// without the pool lock while the other wrote it. Meant for ThreadSanitizer.
+TEST_F(MemoryPoolTest, FirstGenericAcquiresOnAPoolMadeByAReleaseDoNotRace) {
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 50; ++round) {
+        MemoryPool::ClearAll();
+        MemoryPool::Release(std::make_shared<Unregistered>());
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        std::atomic<int> acquired{0};
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                if (MemoryPool::Acquire<Unregistered>()) acquired.fetch_add(1);
+            });
+        for (auto& th : threads) th.join();
+        ASSERT_EQ(acquired.load(), kThreads);
+        auto infos = MemoryPool::GetAllMemoryPoolInfos();
+        ASSERT_EQ(infos.size(), 1u);
+        EXPECT_EQ(infos[0].AcquireMemoryCount(), kThreads);
+        EXPECT_EQ(infos[0].AddMemoryCount(), kThreads - 1);  // one came from the queue
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "platform/loop/frame_loop.h"
 #include "platform/random/random.h"
 #include "platform/scene/scene_manager.h"
+#include "testing/throws.h"
 
 namespace HelperTest {
 
@@ -30,6 +32,8 @@ CORVANE_REGISTER_TYPE(HelperTest::Marker, "Corvane.Tests.Marker", Corvane::Platf
 namespace Corvane::Runtime {
 namespace {
 
+using Corvane::Testing::ThrowsExactly;
+
 using namespace HelperTest;
 using Platform::Delegate;
 using Platform::FrameLoop;
@@ -37,16 +41,6 @@ using Platform::Ref;
 using Platform::SceneObject;
 using Platform::TypeOf;
 using Strings = std::vector<std::string>;
-
-template <class F>
-std::string MessageOf(F&& f) {
-    try {
-        f();
-    } catch (const Platform::Exception& e) {
-        return std::string(e.KindName()) + ": " + e.what();
-    }
-    return "no exception";
-}
 
 int LiveObjectsNamed(const std::string& name) {
     int n = 0;
@@ -197,10 +191,11 @@ TEST(SceneUtilRegex, GroupsOfTheFirstMatch) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(SceneUtil::GetRegexMatchGroups(r.pattern, r.input), r.groups);
     }
-    EXPECT_EQ(MessageOf([] { SceneUtil::GetRegexMatchGroups("(unclosed", "x"); }).rfind("ArgumentException: Invalid pattern '(unclosed'", 0), 0u);
+    EXPECT_THAT([] { SceneUtil::GetRegexMatchGroups("(unclosed", "x"); },
+                ThrowsExactly<Platform::ArgumentException>(::testing::StartsWith("Invalid pattern '(unclosed'")));
     // Catastrophic backtracking stops at the work limit instead of freezing the frame.
-    EXPECT_EQ(MessageOf([] { SceneUtil::GetRegexMatchGroups("(a+)+$", std::string(40, 'a') + "!"); }),
-              "InvalidOperationException: The regular expression match exceeded its work limit.");
+    EXPECT_THAT([] { SceneUtil::GetRegexMatchGroups("(a+)+$", std::string(40, 'a') + "!"); },
+                ThrowsExactly<Platform::InvalidOperationException>("The regular expression match exceeded its work limit."));
 }
 
 TEST_F(HelpersTest, ChildSearchAndLayers) {
@@ -220,8 +215,8 @@ TEST_F(HelpersTest, ChildSearchAndLayers) {
     EXPECT_TRUE(SceneUtil::FindChildComponent<Health>(root->GetTransform(), "a/target"));
     EXPECT_TRUE(SceneUtil::FindChildComponent(TypeOf<Health>(), root->GetTransform(), "a/target"));
     EXPECT_FALSE(SceneUtil::FindChildComponent<Health>(root->GetTransform(), "nope"));
-    EXPECT_EQ(MessageOf([] { SceneUtil::FindChild({}, "a"); }),
-              "NullReferenceException: Object reference not set to an instance of an object.");
+    EXPECT_THAT([] { SceneUtil::FindChild({}, "a"); },
+                ThrowsExactly<Platform::NullReferenceException>("Object reference not set to an instance of an object."));
 
     SceneUtil::SetLayer(root, 5);
     for (auto& o : {root, a, deep, b}) EXPECT_EQ(o->Layer(), 5);
@@ -248,8 +243,8 @@ TEST_F(HelpersTest, AddAndRemoveBehaviours) {
     FrameLoop::Step(0.1f);
     EXPECT_FALSE(m);
     EXPECT_FALSE(h);
-    EXPECT_EQ(MessageOf([] { SceneUtil::AddBehaviour<Health>(Ref<SceneObject>()); }),
-              "NullReferenceException: Object reference not set to an instance of an object.");
+    EXPECT_THAT([] { SceneUtil::AddBehaviour<Health>(Ref<SceneObject>()); },
+                ThrowsExactly<Platform::NullReferenceException>("Object reference not set to an instance of an object."));
 }
 
 TEST_F(HelpersTest, InstantiateCopiesTheTree) {
@@ -305,8 +300,8 @@ TEST_F(HelpersTest, SmallHelpers) {
     int id = Platform::Shader::PropertyToID("_Tint");
     SceneUtil::SetMaterialVector3(Ref<Platform::Material>(mat), id, {1, 2, 3});
     EXPECT_EQ(mat->GetVector(id), (Platform::Vector4{1, 2, 3, 0}));
-    EXPECT_EQ(MessageOf([&] { SceneUtil::SetMaterialVector3({}, id, {}); }),
-              "NullReferenceException: Object reference not set to an instance of an object.");
+    EXPECT_THAT([&] { SceneUtil::SetMaterialVector3({}, id, {}); },
+                ThrowsExactly<Platform::NullReferenceException>("Object reference not set to an instance of an object."));
 
     float x = 0, y = 0, z = 0;
     SceneUtil::GetVectorData({4, 5, 6}, x, y, z);
@@ -322,8 +317,8 @@ TEST_F(HelpersTest, SmallHelpers) {
 
     EXPECT_EQ(SceneUtil::CreateObjectArray(TypeOf<Health>(), 3).size(), 3u);
     EXPECT_EQ(SceneUtil::CreateObjectArray<int>(2), (std::vector<int>{0, 0}));
-    EXPECT_EQ(MessageOf([] { SceneUtil::CreateObjectArray<int>(-1); }),
-              "ArgumentOutOfRangeException: Non-negative number required.");
+    EXPECT_THAT([] { SceneUtil::CreateObjectArray<int>(-1); },
+                ThrowsExactly<Platform::ArgumentOutOfRangeException>("Non-negative number required."));
 
     EXPECT_FALSE(SceneObjectExt::rectTransform(go));
     auto rt = go->AddComponent<Platform::RectTransform>();

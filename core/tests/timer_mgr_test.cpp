@@ -14,6 +14,11 @@
 #include "platform/loop/frame_loop.h"
 
 namespace Corvane::Runtime {
+
+struct TimerMgrTestAccess {
+    static void SetLastId(TimerMgr& mgr, std::int32_t id) { mgr._curTimerId = id; }
+};
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -40,6 +45,52 @@ TEST_F(TimerMgrTest, IdsCountUpAcrossBothLists) {
     EXPECT_EQ(mgr.GetLeftTime(9), 0.0f);
     mgr.Stop(9);  // absent ids do nothing
     mgr.Reset(9, 1, true, true);
+}
+
+// The id count used to overflow past INT32_MAX; it starts again at 1 and
+// skips ids still in use.
+TEST_F(TimerMgrTest, IdsAfterTheLastPositiveStartAgainPastThoseInUse) {
+    EXPECT_EQ(mgr.AddTimer(nullptr, 1), 1);
+    TimerMgrTestAccess::SetLastId(mgr, INT32_MAX - 1);
+    EXPECT_EQ(mgr.AddTimer(nullptr, 1), INT32_MAX);
+    EXPECT_EQ(mgr.AddTimer(nullptr, 1), 2);
+    EXPECT_EQ(mgr.GetTimer(1)->timerId, 1);
+}
+
+// Repeating or one-shot is decided after the callback, which may re-arm its
+// own timer with Reset.
+TEST_F(TimerMgrTest, CallbackReArmingItsOwnTimerDecidesWhetherItStays) {
+    struct Row {
+        const char* name;
+        bool loop;        // the timer as added
+        bool rearmLoop;   // as re-armed by its first call
+        bool stays;       // still there after the sweep
+        float left;       // its time left then: the new time plus the interval
+        int callsInFive;  // calls over five frames of 0.5
+    };
+    const Row rows[] = {
+        {"one-shot re-armed as repeating stays", false, true, true, 2.0f, 2},
+        {"repeating re-armed as one-shot leaves", true, false, false, 0.0f, 1},
+        {"repeating re-armed as repeating stays", true, true, true, 2.0f, 2},
+        {"one-shot re-armed as one-shot leaves", false, false, false, 0.0f, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TimerMgr m;
+        int calls = 0;
+        std::int32_t id = 0;
+        id = m.AddTimer(
+            [&](const TimerArgs&) {
+                if (calls++ == 0) m.Reset(id, 1.0f, r.rearmLoop, false);
+            },
+            0.5f, r.loop);
+        m.Tick(0.5f, 0);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(m.GetTimer(id) != nullptr, r.stays);
+        EXPECT_EQ(m.GetLeftTime(id), r.left);
+        for (int frame = 0; frame < 4; ++frame) m.Tick(0.5f, 0);
+        EXPECT_EQ(calls, r.callsInFive);
+    }
 }
 
 TEST_F(TimerMgrTest, OneShotCountsDownAndLeavesAfterFiring) {

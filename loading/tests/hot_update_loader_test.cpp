@@ -88,7 +88,9 @@ TEST_F(HotUpdateLoaderTest, WorkersAreJoinedNotLeftRunning) {
     const std::size_t before = ThreadCount();
     for (int i = 0; i < 4; ++i) HotUpdateLoader::OnStartGame();
     HotUpdateLoader::JoinWorkers();
-    EXPECT_EQ(ThreadCount(), before);
+    // The kernel may list a joined thread for a moment after join returns.
+    EXPECT_TRUE(PollUntil([&] { return ThreadCount() == before; })) << ThreadCount() << " threads, " << before
+                                                                     << " before";
     EXPECT_EQ(capture->Count(kComplete), 4);
 }
 

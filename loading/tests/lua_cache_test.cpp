@@ -1,4 +1,5 @@
 #include "loading/lua_cache.h"
+#include "loading/content_statement.h"
 
 #include <gtest/gtest.h>
 
@@ -155,8 +156,11 @@ TEST_F(LuaCacheTest, LoadWaitsForTheWorkerAndTheTaskIsClearedAFrameLater) {
     EXPECT_TRUE(LuaCache::Initialized());
     EXPECT_EQ(Str(LuaCache::ReadAllBytes("main.lua", 0)), "print(1)");
     LuaCache::LoadSync();  // filled: no second worker
-    P::FrameLoop::StepFrames(3, 1.0f / 60);
-    EXPECT_FALSE(LuaCache::HasTask());
+    // The task is cleared at the first frame after the worker marked itself ended.
+    EXPECT_TRUE(PollUntil([] {
+        P::FrameLoop::StepFrames(1, 1.0f / 60);
+        return !LuaCache::HasTask();
+    }));
 }
 
 TEST_F(LuaCacheTest, DownloadedPacksNeedASignature) {
@@ -164,7 +168,7 @@ TEST_F(LuaCacheTest, DownloadedPacksNeedASignature) {
     CodeSettings::SetSignaturePublicKey(Crypto::Ed25519PublicKey(seed));
     Bytes signedPack = PackWriter().Entry("signed.lua", "ok").out;
     WriteFile(dirs.download / "Src/data_0.bytes", signedPack);
-    WriteFile(dirs.download / "Src/data_0.bytes.sig", Crypto::SignEd25519(seed, signedPack));
+    WriteFile(dirs.download / "Src/data_0.bytes.sig", ContentStatement::Of("Src/data_0.bytes", 0, signedPack).Sign(seed));
     WriteFile(dirs.download / "Src/data_1.bytes", PackWriter().Entry("unsigned.lua", "no").out);
     LuaCache::Load();
     EXPECT_EQ(Str(LuaCache::ReadAllBytes("signed.lua", 0)), "ok");

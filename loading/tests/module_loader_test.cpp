@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "loading/tests/test_support.h"
@@ -133,4 +135,60 @@ TEST(AssemblyManager, FindsNoDefaultGameScriptAssemblyAndItsCacheStaysEmpty) {
     EXPECT_EQ(AssemblyManager::GetTypeList("Corvane.TestModuleA"), std::nullopt);
     EXPECT_EQ(HotUpdateAssemblyManifest().AOTMetadataDlls,
               (std::vector<std::string>{"libstdc++.so.6", "libc.so.6", "libm.so.6"}));
+}
+
+// Damaged images used to reach the dynamic linker and fault inside it (bus
+// error or segfault); their program headers are now checked first.
+TEST(ModuleLoader, DamagedProgramHeadersAreRefusedBeforeTheLinkerSeesThem) {
+    const Bytes good = ModuleBytes("test_metadata_two");
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, good.data(), sizeof eh);
+    auto phdr = [&](const Bytes& b, int i) {
+        Elf64_Phdr ph;
+        std::memcpy(&ph, b.data() + eh.e_phoff + i * sizeof(Elf64_Phdr), sizeof ph);
+        return ph;
+    };
+    int lastLoad = -1, dynamic = -1;
+    for (int i = 0; i < eh.e_phnum; ++i) {
+        if (phdr(good, i).p_type == PT_LOAD) lastLoad = i;
+        if (phdr(good, i).p_type == PT_DYNAMIC) dynamic = i;
+    }
+    ASSERT_GE(lastLoad, 0);
+    ASSERT_GE(dynamic, 0);
+    const Elf64_Phdr last = phdr(good, lastLoad);
+    auto flip = [&](int index, std::size_t field, int bit) {
+        Bytes b = good;
+        b[eh.e_phoff + index * sizeof(Elf64_Phdr) + field + bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        return b;
+    };
+    auto cut = [&](std::uint64_t size) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
+    struct Row {
+        const char* why;
+        Bytes bytes;
+    };
+    const Row rows[] = {
+        {"cut inside the last loaded segment", cut(last.p_offset + last.p_filesz / 2)},
+        {"cut one byte short of it", cut(last.p_offset + last.p_filesz - 1)},
+        {"segment size beyond the file", flip(lastLoad, offsetof(Elf64_Phdr, p_filesz), 40)},
+        {"segment offset beyond the file", flip(lastLoad, offsetof(Elf64_Phdr, p_offset), 30)},
+        {"offset no longer matches the address", flip(lastLoad, offsetof(Elf64_Phdr, p_offset), 3)},
+        {"alignment not a power of two", flip(lastLoad, offsetof(Elf64_Phdr, p_align), 0)},
+        {"dynamic section moved off its segment", flip(dynamic, offsetof(Elf64_Phdr, p_vaddr), 20)},
+        {"loaded segments overlap", flip(lastLoad, offsetof(Elf64_Phdr, p_offset), 12)},
+        {"writable segment made read-only", flip(lastLoad, offsetof(Elf64_Phdr, p_flags), 1)},
+        {"header table beyond the file", [&] {
+             Bytes b = good;
+             const std::uint64_t far = good.size();
+             std::memcpy(b.data() + offsetof(Elf64_Ehdr, e_phoff), &far, sizeof far);
+             return b;
+         }()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        ModuleImageInfo info;
+        EXPECT_EQ(ModuleLoader::Inspect(r.bytes, info), LoadImageErrorCode::BAD_IMAGE_FORMAT);
+        // In a child: before the check this faulted the whole process.
+        EXPECT_EXIT(std::exit(static_cast<int>(ModuleLoader::LoadMetadata(r.bytes, HomologousImageMode::SuperSet))),
+                    ::testing::ExitedWithCode(static_cast<int>(LoadImageErrorCode::BAD_IMAGE_FORMAT)), "");
+    }
 }

@@ -66,6 +66,22 @@ TEST_F(SplashTest, CountdownLoadsTheNextSceneInTheThirdFrameAndSurvivesIt) {
     EXPECT_EQ(SceneObject::Find("Host").Get() != nullptr, true);
 }
 
+// The load by name used to wait for the next frame's start.
+TEST_F(SplashTest, LoadByNameBuildsTheNextSceneInTheSameFrame) {
+    FrameLoop::Step(0.05f);
+    ASSERT_TRUE(splash);
+    splash->sceneFormat = SplashScreenScript::State::SceneByName;
+    splash->sceneName = "Main";
+    FrameLoop::Step(0.05f);
+    EXPECT_EQ(mainBuilt, 0);
+    FrameLoop::Step(0.05f);  // countdown over: load now, not at the next frame
+    EXPECT_EQ(Loads(), 1);
+    EXPECT_EQ(mainBuilt, 1);
+    EXPECT_TRUE(SceneObject::Find("Host"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Main");
+    EXPECT_FALSE(SceneManager::HasPendingLoad());
+}
+
 TEST_F(SplashTest, LogoScaleAndCameraSizeFollowTheScreen) {
     FrameLoop::Step(0.05f);
     EXPECT_FLOAT_EQ(camera->orthographicSize, 12.0f);

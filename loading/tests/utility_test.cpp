@@ -1,14 +1,18 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "loading/code_settings.h"
+#include "loading/content_statement.h"
 #include "loading/module_loader.h"
 #include "loading/tests/test_support.h"
 #include "loading/utility_assembly.h"
 #include "loading/utility_asset.h"
 #include "loading/xxtea.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Runtime;
 using namespace LoadingTest;
+using Corvane::Testing::ThrowsExactly;
 namespace P = Corvane::Platform;
 
 class UtilityTest : public ::testing::Test {
@@ -58,22 +62,23 @@ TEST_F(UtilityTest, DownloadedCodeIsUsedOnlyWithAValidSignature) {
     Bytes seed(32, 7);
     CodeSettings::SetSignaturePublicKey(Crypto::Ed25519PublicKey(seed));
     const Bytes code{1, 2, 3, 4, 5};
-    WriteFile(dirs.download / "Dll/Unsupported/A.bytes", code);
+    const std::string rel = "Dll/Unsupported/A.bytes";
+    WriteFile(dirs.download / rel, code);
     WriteFile(dirs.builtIn / "Dll/Unsupported/B.bytes", code);
     ConsoleCapture console;
 
-    // No signature: treated as missing, reported once by path.
+    // No signature: treated as missing, reported once by its relative path.
     EXPECT_EQ(Utility::Assembly::LoadDllBytes("A", false), std::nullopt);
     EXPECT_EQ(Utility::Assembly::LoadDllBytes("A", false), std::nullopt);
-    const std::string rejected = "Ignored unverified file '" + (dirs.download / "Dll/Unsupported/A.bytes").string() +
-                                 "': missing or invalid signature";
-    EXPECT_EQ(console.Count(rejected), 1);
+    EXPECT_EQ(console.Count("Ignored file '" + rel + "': missing signature"), 1);
 
-    // A signature over other bytes is no better.
-    WriteFile(dirs.download / "Dll/Unsupported/A.bytes.sig", Crypto::SignEd25519(seed, Bytes{9}));
+    // A statement of other bytes, or signed with another key, is no better.
+    WriteFile(dirs.download / (rel + ".sig"), ContentStatement::Of(rel, 0, Bytes{9}).Sign(seed));
+    EXPECT_EQ(Utility::Assembly::LoadDllBytes("A", false), std::nullopt);
+    WriteFile(dirs.download / (rel + ".sig"), ContentStatement::Of(rel, 0, code).Sign(Bytes(32, 8)));
     EXPECT_EQ(Utility::Assembly::LoadDllBytes("A", false), std::nullopt);
 
-    WriteFile(dirs.download / "Dll/Unsupported/A.bytes.sig", Crypto::SignEd25519(seed, code));
+    WriteFile(dirs.download / (rel + ".sig"), ContentStatement::Of(rel, 0, code).Sign(seed));
     EXPECT_EQ(Utility::Assembly::LoadDllBytes("A", false), code);
 
     // Copies in the application package are trusted as they are.
@@ -87,6 +92,44 @@ TEST_F(UtilityTest, DownloadedCodeIsUsedOnlyWithAValidSignature) {
     // The plain reader never checks.
     CodeSettings::SetSignatureCheck(true);
     EXPECT_EQ(Utility::Asset::LoadByteFile("Dll/Unsupported/C.bytes"), code);
+}
+
+TEST(ContentStatement, LayoutAndRefusals) {
+    const Bytes seed(32, 5);
+    const Bytes pub = Crypto::Ed25519PublicKey(seed);
+    const Bytes data{'a', 'b', 'c'};
+    const Bytes sig = ContentStatement::Of("Src/p", 0x0102030405060708ull, data).Sign(seed);
+    // "CVST", format 1, path length 5, the path, version, size, digest, signature.
+    ASSERT_EQ(sig.size(), 7u + 5 + 8 + 8 + 32 + 64);
+    EXPECT_EQ(Bytes(sig.begin(), sig.begin() + 12), (Bytes{'C', 'V', 'S', 'T', 1, 5, 0, 'S', 'r', 'c', '/', 'p'}));
+    EXPECT_EQ(Bytes(sig.begin() + 12, sig.begin() + 28), (Bytes{8, 7, 6, 5, 4, 3, 2, 1, 3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Crypto::ToHex(std::span(sig).subspan(28, 32)),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");  // SHA-256 of "abc"
+    ContentStatement s = ContentStatement::Verify(sig, pub);
+    EXPECT_EQ(s.path, "Src/p");
+    EXPECT_EQ(s.version, 0x0102030405060708ull);
+    EXPECT_EQ(s.size, 3u);
+
+    struct Row {
+        const char* why;
+        Bytes bytes;
+        const char* error;
+    };
+    Bytes flipped = sig;
+    flipped[14] ^= 1;  // the version, under the signature
+    Bytes longer = sig;
+    longer.push_back(0);
+    const Row rows[] = {
+        {"empty", {}, "malformed signature statement"},
+        {"cut short", Bytes(sig.begin(), sig.end() - 1), "malformed signature statement"},
+        {"trailing byte", longer, "malformed signature statement"},
+        {"signed field changed", flipped, "invalid signature"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        EXPECT_THAT([&] { ContentStatement::Verify(r.bytes, pub); },
+                    Corvane::Testing::ThrowsExactly<P::FormatException>(r.error));
+    }
 }
 
 TEST_F(UtilityTest, LoadDllBytesDecryptsWithTheConfiguredKey) {
@@ -144,18 +187,8 @@ TEST_F(UtilityTest, TypeLookupOrderRetryAndCacheOverTwoModules) {
 
 TEST_F(UtilityTest, InvalidArgumentsThrowTheirTexts) {
     WriteFile(dirs.builtIn / "Dll/Unsupported/Corvane.Procedure.bytes", ModuleBytes("test_module_b"));
-    try {
-        Utility::Assembly::GetType("");
-        FAIL();
-    } catch (const P::Exception& e) {
-        EXPECT_STREQ(e.what(), "Type name is invalid.");
-    }
-    try {
-        Utility::Assembly::GetTypes(nullptr);
-        FAIL();
-    } catch (const P::Exception& e) {
-        EXPECT_STREQ(e.what(), "Results is invalid.");
-    }
+    EXPECT_THAT([&] { Utility::Assembly::GetType(""); }, ThrowsExactly<P::Exception>("Type name is invalid."));
+    EXPECT_THAT([&] { Utility::Assembly::GetTypes(nullptr); }, ThrowsExactly<P::Exception>("Results is invalid."));
 }
 
 // A missing procedure file used to leave the utility half set up; now every use fails alike.
@@ -164,12 +197,8 @@ TEST_F(UtilityTest, MissingProcedureFileFailsEveryLaterUseWithTheSameError) {
         "The procedure assembly 'Corvane.Procedure' could not be loaded: file not found";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        try {
-            Utility::Assembly::GetType("Corvane.Runtime.ProcedureLaunch");
-            FAIL();
-        } catch (const P::InvalidOperationException& e) {
-            EXPECT_EQ(e.what(), expected);
-        }
+        EXPECT_THAT([&] { Utility::Assembly::GetType("Corvane.Runtime.ProcedureLaunch"); },
+                    ThrowsExactly<P::InvalidOperationException>(expected));
     }
     // The file appearing later does not help: initialisation runs once.
     WriteFile(dirs.builtIn / "Dll/Unsupported/Corvane.Procedure.bytes", ModuleBytes("test_module_b"));
@@ -179,12 +208,8 @@ TEST_F(UtilityTest, MissingProcedureFileFailsEveryLaterUseWithTheSameError) {
 
 TEST_F(UtilityTest, CorruptProcedureFileFailsWithTheLoaderReason) {
     WriteFile(dirs.builtIn / "Dll/Unsupported/Corvane.Procedure.bytes", Bytes{'n', 'o', 'p', 'e'});
-    try {
-        Utility::Assembly::GetType("X");
-        FAIL();
-    } catch (const P::InvalidOperationException& e) {
-        EXPECT_STREQ(e.what(),
-                     "The procedure assembly 'Corvane.Procedure' could not be loaded: Could not load assembly: "
-                     "BAD_IMAGE_FORMAT");
-    }
+    EXPECT_THAT([&] { Utility::Assembly::GetType("X"); },
+                ThrowsExactly<P::InvalidOperationException>(
+                    "The procedure assembly 'Corvane.Procedure' could not be loaded: Could not load assembly: "
+                    "BAD_IMAGE_FORMAT"));
 }

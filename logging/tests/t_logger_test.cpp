@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
 
-#include "logging/log.h"
+#include "core/log.h"
 #include "logging/tests/log_test_support.h"
 #include "platform/app/application.h"
 #include "platform/base/errors.h"
@@ -196,6 +201,76 @@ TEST_F(TLoggerTest, NothingHappensBeforeRegistrationOrAfterRelease) {
     EXPECT_NE(file.find("during"), std::string::npos);
     EXPECT_EQ(file.find("after"), std::string::npos);
     logger.reset();
+}
+
+// Holds a call of Now() on the armed thread until it is let go.
+class GateClock : public WallClock {
+public:
+    explicit GateClock(LocalDateTime t) : time(t) {}
+    LocalDateTime Now() const override {
+        std::unique_lock<std::mutex> g(lock);
+        if (armed && std::this_thread::get_id() == thread) {
+            entered = true;
+            changed.notify_all();
+            changed.wait_for(g, std::chrono::seconds(20), [&] { return open; });
+        }
+        return time;
+    }
+    bool WaitEntered() const {
+        std::unique_lock<std::mutex> g(lock);
+        return changed.wait_for(g, std::chrono::seconds(20), [&] { return entered; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> g(lock);
+        open = true;
+        changed.notify_all();
+    }
+    void Arm(std::thread::id t) {
+        std::lock_guard<std::mutex> g(lock);
+        armed = true;
+        thread = t;
+    }
+
+    LocalDateTime time;
+    mutable std::mutex lock;
+    mutable std::condition_variable changed;
+    mutable bool entered = false;
+    bool armed = false, open = false;
+    std::thread::id thread;
+};
+
+// A worker's write in progress while the main thread releases and drops the
+// logger keeps the logger alive until the write ends; later writes do nothing.
+TEST_F(TLoggerTest, WriteOnAnotherThreadHoldsTheLoggerThroughARelease) {
+    const std::pair<const char*, std::function<void()>> forms[] = {
+        {"plain", [] { TLogger::LogWarning("from the worker"); }},
+        {"format", [] { TLogger::LogWarning("from the {0}", std::string("worker")); }},
+    };
+    for (const auto& [name, write] : forms) {
+        SCOPED_TRACE(name);
+        auto gate = std::make_shared<GateClock>(kNow);
+        auto held = std::make_shared<TLogger>(gate);
+        held->Active();
+        std::weak_ptr<TLogger> weak = held;
+        std::promise<void> armed;
+        std::thread worker([&, w = write] {
+            armed.get_future().wait();
+            w();
+            w();  // after the release: nothing
+        });
+        gate->Arm(worker.get_id());
+        armed.set_value();
+        ASSERT_TRUE(gate->WaitEntered());
+        held->Release();
+        held.reset();
+        EXPECT_FALSE(weak.expired()) << "freed under a write in progress";
+        gate->Open();
+        worker.join();
+        EXPECT_TRUE(weak.expired());
+        std::vector<ConsoleLine> lines = TakeConsole();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].message.find("from the worker"), std::string::npos);
+    }
 }
 
 TEST_F(TLoggerTest, ManyThreadsLoggingKeepEveryRecordWhole) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Determinism checks of the physics engine, run from the repository root:
 #  1. the determinism harness gives identical digests when built with -O0, -O2,
-#     -O3 -march=native, with clang (when present) and with the portable
-#     no-128-bit arithmetic forced;
+#     -O3 -march=native, with clang, with the portable
+#     no-128-bit arithmetic forced, and for aarch64 (run under emulation); the
+#     digests equal the committed physics/ci/digests.txt;
 #  2. an independent exact model of the Fixed rules (physics/tools/fixed_model.py)
 #     agrees with the harness on a million random operations plus every pair of
 #     boundary values, for both arithmetic paths;
@@ -15,6 +16,9 @@ cd "$root"
 out="${PHYSICS_CHECK_DIR:-$root/build-physics-check}"
 rm -rf "$out"
 mkdir -p "$out"
+label="physics check"
+# shellcheck source=physics/ci/build_lib.sh
+source physics/ci/build_lib.sh
 
 sources=(
   physics/tools/determinism_harness.cpp
@@ -33,37 +37,20 @@ configs=(
   "gcc-O3-native|g++|-O3 -march=native"
   "gcc-O2-portable|g++|-O2 -DCORVANE_FIXED_PORTABLE=1"
 )
-if command -v clang++ >/dev/null 2>&1; then
-  configs+=("clang-O2|clang++|-O2" "clang-O3-native-portable|clang++|-O3 -march=native -DCORVANE_FIXED_PORTABLE=1")
-else
-  echo "physics check: clang++ not found, skipping the clang builds"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "physics check: clang++ not found (scripts/setup.sh installs it)" >&2
+  exit 1
 fi
-
-echo "physics check: building the harness in ${#configs[@]} configurations"
-pids=()
-names=()
-for c in "${configs[@]}"; do
-  IFS='|' read -r name cxx flags <<<"$c"
-  # shellcheck disable=SC2086
-  ( "$cxx" "${common[@]}" $flags "${sources[@]}" -o "$out/harness-$name" >"$out/build-$name.log" 2>&1 ) &
-  pids+=("$!")
-  names+=("$name")
-done
+configs+=("clang-O2|clang++|-O2" "clang-O3-native-portable|clang++|-O3 -march=native -DCORVANE_FIXED_PORTABLE=1")
+add_aarch64_config
+build_configs harness
 fail=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    echo "physics check: build ${names[$i]} failed:"
-    cat "$out/build-${names[$i]}.log"
-    fail=1
-  fi
-done
-[ "$fail" -eq 0 ] || exit 1
 
 # 1. Digests across builds, for two seeds.
 for seed in 20261227 7; do
   ref=""
   for name in "${names[@]}"; do
-    "$out/harness-$name" digest "$seed" >"$out/digest-$seed-$name.txt"
+    run_config "$name" digest "$seed" >"$out/digest-$seed-$name.txt"
     if [ -z "$ref" ]; then
       ref="$name"
     elif ! cmp -s "$out/digest-$seed-$ref.txt" "$out/digest-$seed-$name.txt"; then
@@ -76,11 +63,17 @@ done
 [ "$fail" -eq 0 ] || exit 1
 echo "physics check: digests identical across ${names[*]}"
 cat "$out/digest-20261227-${names[0]}.txt"
+for seed in 20261227 7; do
+  echo "seed $seed"
+  cat "$out/digest-$seed-${names[0]}.txt"
+done >"$out/digests.txt"
+check_committed "the digests" "$out/digests.txt" physics/ci/digests.txt || exit 1
+echo "physics check: digests equal the committed physics/ci/digests.txt"
 
 # 2. The exact model against the harness (wide and portable arithmetic).
 python3 physics/tools/fixed_model.py gen "$out/ops.txt" "$out/expected.txt" 1000000
 for name in gcc-O2 gcc-O2-portable; do
-  "$out/harness-$name" ops <"$out/ops.txt" >"$out/actual-$name.txt"
+  run_config "$name" ops <"$out/ops.txt" >"$out/actual-$name.txt"
   if ! cmp -s "$out/expected.txt" "$out/actual-$name.txt"; then
     echo "physics check: $name disagrees with the Fixed model:"
     python3 physics/tools/fixed_model.py check "$out/ops.txt" "$out/actual-$name.txt" || true

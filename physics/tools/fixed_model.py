@@ -10,7 +10,7 @@
 Rules (raw value = number * 2^32, signed 64-bit):
   add/sub wrap modulo 2^64; mul = floor(a*b / 2^32) wrapped; div: magnitudes,
   q = floor(|a| * 2^33 / |b|), m = (q + 1) // 2, sign applied last, saturating
-  to MaxValue / MinValue when q >= 2^64 or m > MaxValue, zero divisor -> -1;
+  to MaxValue / MinValue when q >= 2^64 or m > 2^63 - 1, zero divisor -> -1;
   neg of the lowest raw value -> MaxValue; sqrt = isqrt(a * 2^32), plus one
   when the remainder exceeds the root, negative -> error; sin, cos and atan2
   interpolate the generated tables (platform/fixed/tools/gen_tables.py).
@@ -60,7 +60,7 @@ def div(a, b):
     neg = (a < 0) != (b < 0)
     q = (abs(a) << 33) // abs(b)
     m = (q + 1) // 2
-    if q >= M64 or m > MAX_VALUE:
+    if q >= M64 or m > (1 << 63) - 1:
         return MIN_VALUE if neg else MAX_VALUE
     return -m if neg else m
 
@@ -151,7 +151,9 @@ def boundary_values():
     vals = {0, 1, -1, 2, -2, 3, -3, ONE, -ONE, ONE - 1, ONE + 1, -(ONE - 1), 1 << 31, -(1 << 31),
             1 << 62, -(1 << 62), (1 << 63) - 1, MIN64, MAX_VALUE, MIN_VALUE, MIN64 + 1, MAX_VALUE - 1,
             PI, -PI, HALF_PI, -HALF_PI, TWO_PI, -TWO_PI, 0x1999999A, 0x28F5C29, 0x200, 3 * ONE,
-            (1 << 63) // ONE, 0xFFFFFFFF, 0x7FFFFFFF}
+            (1 << 63) // ONE, 0xFFFFFFFF, 0x7FFFFFFF,
+            # a rounded quotient of exactly 2^63 - 1: the last one that fits
+            6828124522403594239, 3179593255}
     return sorted(vals)
 
 

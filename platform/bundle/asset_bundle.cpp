@@ -129,7 +129,7 @@ struct AssetBundle::Storage {
     }
     std::span<const std::uint8_t> Bytes() const {
         if (map) return {static_cast<const std::uint8_t*>(map) + offset, mapSize - offset};
-        return {copy.data(), copy.size()};
+        return {copy.data() + offset, copy.size() - offset};
     }
 };
 
@@ -195,6 +195,19 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::span<const std::ui
     auto storage = std::make_unique<Storage>();
     storage->copy.assign(container.begin(), container.end());
     return Open(std::move(storage), "(memory)");
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<std::uint8_t>&& file, std::size_t offset,
+                                                       std::string source) {
+    if (offset >= file.size()) {
+        Console::LogError("Failed to load the asset bundle " + source + ": the file holds no data behind offset " +
+                          std::to_string(offset));
+        return nullptr;
+    }
+    auto storage = std::make_unique<Storage>();
+    storage->copy = std::move(file);
+    storage->offset = offset;
+    return Open(std::move(storage), std::move(source));
 }
 
 bool AssetBundle::Contains(std::string_view path) const {

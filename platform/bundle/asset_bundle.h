@@ -53,6 +53,9 @@ public:
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path, std::uint64_t offset = 0);
     // Copies the container bytes.
     static std::shared_ptr<AssetBundle> LoadFromMemory(std::span<const std::uint8_t> container);
+    // Takes the bytes of a whole file whose container starts at offset (no copy).
+    static std::shared_ptr<AssetBundle> LoadFromMemory(std::vector<std::uint8_t>&& file, std::size_t offset,
+                                                       std::string source);
 
     // The asset at path when its class is assignable to type (null: any
     // engine object). Loading one path twice returns the same object. None

@@ -141,6 +141,18 @@ constexpr int64_t MulWide(int64_t a, int64_t b) {
 }
 
 constexpr bool Quotient33Wide(uint64_t ua, uint64_t ub, uint64_t* q) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+        // One 128/64 divide instruction; it fits (and cannot fault) exactly
+        // when the high half is below the divisor, the same test as below.
+        const uint64_t hi = ua >> 31, lo = ua << 33;
+        if (hi >= ub) return false;
+        uint64_t quotient = 0, remainder = 0;
+        __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(lo), "d"(hi), "rm"(ub) : "cc");
+        *q = quotient;
+        return true;
+    }
+#endif
     const u128_t n = static_cast<u128_t>(ua) << 33;
     const u128_t quotient = n / ub;
     if ((quotient >> 64) != 0) return false;
@@ -190,9 +202,10 @@ constexpr int64_t DivWith(int64_t a, int64_t b) {
         fits = Quotient33Wide(ua, ub, &q);
 #endif
     }
-    // Round half away from zero: (q + 1) / 2, computed without wrapping.
+    // Round half away from zero: (q + 1) / 2, computed without wrapping. Only a
+    // magnitude beyond the signed range saturates.
     const uint64_t m = (q >> 1) + (q & 1);
-    if (!fits || m > static_cast<uint64_t>(kMaxValue)) return negative ? kMinValue : kMaxValue;
+    if (!fits || m > static_cast<uint64_t>(INT64_MAX)) return negative ? kMinValue : kMaxValue;
     return negative ? ToSigned(0 - m) : ToSigned(m);
 }
 

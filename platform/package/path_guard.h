@@ -16,8 +16,8 @@ namespace Corvane::Platform {
 
 class PathGuard {
 public:
-    // True when the path is relative and never climbs above its start;
-    // both "/" and "\" count as separators.
+    // True when the path is relative, holds no NUL byte and never climbs
+    // above its start; both "/" and "\" count as separators.
     static bool IsContained(std::string_view relativePath);
     static void CheckRelative(std::string_view relativePath, const std::string& paramName);
     // root + "/" + relativePath after the lexical check; when that path
@@ -28,6 +28,17 @@ public:
     // True when the resolved `path` lies inside the resolved `root`.
     static bool ResolvesInside(const std::string& root, const std::string& path);
     static std::string EscapeMessage(std::string_view relativePath);
+
+    // Opens root/relativePath without ever leaving root: no "..", absolute
+    // name or link (anywhere on the way, the last part included) may reach
+    // outside it. Returns the descriptor, or -1 with errno set (ENOENT for a
+    // missing file); throws ArgumentException for a path that escapes.
+    static int OpenBeneath(const std::string& root, std::string_view relativePath, int flags,
+                           const std::string& paramName);
+
+    // The text with bytes outside printable ASCII, and the backslash, written
+    // as \xNN (a NUL byte cannot cut it short in a log line or listing).
+    static std::string Escaped(std::string_view text);
 };
 
 }  // namespace Corvane::Platform

@@ -82,6 +82,15 @@ Scene SceneManager::GetActiveScene() { return S().active; }
 bool SceneManager::HasPendingLoad() { return S().pending.has_value(); }
 MulticastDelegate<void(const Scene&)>& SceneManager::SceneLoaded() { return S().loaded; }
 
+void SceneManager::LoadSceneImmediate(std::string_view name) {
+    int i = IndexOf(name);
+    if (i < 0) {
+        Console::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list.");
+        return;
+    }
+    LoadSceneImmediate(i);
+}
+
 void SceneManager::Internal::ApplyPendingLoad() {
     auto& s = S();
     if (!s.pending) return;

@@ -42,6 +42,7 @@ public:
     static void LoadScene(int buildIndex);
     // Loads at once (destroying the current scene's objects now).
     static void LoadSceneImmediate(int buildIndex);
+    static void LoadSceneImmediate(std::string_view name);
 
     static Scene GetActiveScene();
     static bool HasPendingLoad();

@@ -9,6 +9,7 @@
 #include "platform/scene/scene_manager.h"
 #include "resources/path_manager.h"
 #include "samples/game/sample_game_config.h"
+#include "samples/game/sample_settings.h"
 
 namespace Corvane::Sample {
 using namespace Corvane::Platform;
@@ -17,7 +18,7 @@ std::string SampleGame::ContentDir() { return CORVANE_SAMPLE_CONTENT_DIR; }
 std::string SampleGame::PlatformName() { return CORVANE_SAMPLE_PLATFORM; }
 
 void SampleGame::Configure(std::function<void()> buildHost, const std::string& contentDir,
-                           const std::string& downloadDir) {
+                           const std::string& downloadDir, const std::string& gameServer) {
     std::string download = downloadDir.empty()
                                ? (std::filesystem::path(contentDir).parent_path() / "download").string()
                                : downloadDir;
@@ -27,6 +28,7 @@ void SampleGame::Configure(std::function<void()> buildHost, const std::string& c
     Runtime::PathManager::SetPlayerDataPath(contentDir);
     Runtime::PathManager::SetDownloadDataPath(download);
     Runtime::PathManager::SetPlatformName(PlatformName());
+    SampleSettings::SetGameServer(gameServer);
     // The sample's own key, unless the environment overrides it at run time.
     if (!std::getenv("CORVANE_CODE_KEY")) Runtime::CodeSettings::SetCodeFileKey(CORVANE_SAMPLE_CODE_KEY);
 

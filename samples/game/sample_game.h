@@ -21,9 +21,10 @@ public:
     static std::string PlatformName();
 
     // buildHost adds the host component to the "Main" scene. An empty
-    // downloadDir uses "<content>/../download".
+    // downloadDir uses "<content>/../download". gameServer ("host:port") is
+    // the server the version check asks; empty, the check is skipped.
     static void Configure(std::function<void()> buildHost, const std::string& contentDir = ContentDir(),
-                          const std::string& downloadDir = {});
+                          const std::string& downloadDir = {}, const std::string& gameServer = {});
 };
 
 }  // namespace Corvane::Sample

@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "loading/content_statement.h"
 #include "loading/hot_update_loader.h"
 #include "loading/lua_cache.h"
 #include "loading/module_loader.h"
 #include "loading/xxtea.h"
+#include "platform/base/errors.h"
 #include "platform/package/path_guard.h"
 
 namespace Corvane::Content {
@@ -16,9 +18,14 @@ namespace fs = std::filesystem;
 using namespace Corvane::Runtime;
 
 Bytes ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
     if (!in) throw ContentError("cannot read " + p.string());
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw ContentError("cannot read " + p.string());
+    Bytes out(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(out.data()), size)) throw ContentError("cannot read " + p.string());
+    return out;
 }
 
 void WriteAll(const fs::path& p, const Bytes& b) {
@@ -63,7 +70,8 @@ std::vector<ScriptEntry> CollectScripts(const fs::path& folder) {
     std::vector<ScriptEntry> out;
     for (auto& e : fs::recursive_directory_iterator(folder)) {
         if (!e.is_regular_file()) continue;
-        out.push_back({fs::relative(e.path(), folder).generic_string(), ReadAll(e.path())});
+        // The entry's own path: fs::relative would resolve a link to its target's name.
+        out.push_back({e.path().lexically_relative(folder).generic_string(), ReadAll(e.path())});
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
     return out;
@@ -80,7 +88,8 @@ std::vector<std::string> BuildContent(const ContentPlan& plan) {
         WriteAll(plan.outDir / rel, bytes);
         written.push_back(rel);
         if (sign && plan.signingSeed) {
-            WriteAll(plan.outDir / (rel + ".sig"), Crypto::SignEd25519(*plan.signingSeed, bytes));
+            WriteAll(plan.outDir / (rel + ".sig"),
+                     ContentStatement::Of(rel, plan.contentVersion, bytes).Sign(*plan.signingSeed));
             written.push_back(rel + ".sig");
         }
     };
@@ -115,36 +124,58 @@ std::vector<std::string> BuildContent(const ContentPlan& plan) {
 
 InspectReport InspectContent(const InspectOptions& o) {
     InspectReport r;
-    auto line = [&](std::string s) { r.lines.push_back(std::move(s)); };
-    auto problem = [&](std::string s) {
-        r.lines.push_back(std::move(s));
+    InspectReport counted = InspectContent(o, [&](const std::string& l) { r.lines.push_back(l); });
+    r.problems = counted.problems;
+    return r;
+}
+
+InspectReport InspectContent(const InspectOptions& o, const LineSink& out) {
+    InspectReport r;
+    auto line = [&](const std::string& s) { out(s); };
+    auto problem = [&](const std::string& s) {
+        out(s);
         ++r.problems;
     };
     auto checkSignature = [&](const std::string& rel, const Bytes& bytes) {
         if (!o.publicKey) return;
         fs::path sig = o.dir / (rel + ".sig");
         if (!fs::is_regular_file(sig)) return problem("  signature: missing");
-        if (Crypto::VerifyEd25519(*o.publicKey, bytes, ReadAll(sig))) return line("  signature: ok");
-        problem("  signature: INVALID");
+        try {
+            ContentStatement st = ContentStatement::Verify(ReadAll(sig), *o.publicKey);
+            if (st.path != rel) return problem("  signature: signed for " + Platform::PathGuard::Escaped(st.path));
+            if (st.size != bytes.size() || st.sha256 != Crypto::Sha256Digest(bytes))
+                return problem("  signature: content differs");
+            line("  signature: ok (content version " + std::to_string(st.version) + ")");
+        } catch (const Platform::FormatException& e) {
+            problem(std::string("  signature: INVALID (") + e.what() + ")");
+        }
     };
 
     for (int i = 0; i < LuaCache::kPackCount; ++i) {
         std::string rel = "Src/data_" + std::to_string(i) + ".bytes";
         if (!fs::is_regular_file(o.dir / rel)) continue;
         auto pack = std::make_shared<const Bytes>(ReadAll(o.dir / rel));
-        std::vector<std::pair<std::string, std::int64_t>> entries;
+        // Two walks over the pack (count, then list) instead of a copy of every name.
+        std::size_t count = 0;
         std::string error;
-        try {
-            LuaCache::IndexPack(pack, [&](std::string_view name, const LuaCache::LuaFileInfo& info) {
-                entries.emplace_back(std::string(name), info.length);
-                if (static_cast<std::uint64_t>(info.start) + static_cast<std::uint64_t>(info.length) > pack->size())
-                    error = "content of " + std::string(name) + " runs past the end";
-            });
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        line("pack " + rel + ": " + std::to_string(entries.size()) + " scripts");
-        for (auto& [name, size] : entries) line("  " + name + " " + std::to_string(size));
+        auto walk = [&](const std::function<void(std::string_view, const LuaCache::LuaFileInfo&)>& visit) {
+            try {
+                LuaCache::IndexPack(pack, [&](std::string_view name, const LuaCache::LuaFileInfo& info) {
+                    visit(name, info);
+                    if (error.empty() &&
+                        static_cast<std::uint64_t>(info.start) + static_cast<std::uint64_t>(info.length) > pack->size())
+                        error = "content of " + Platform::PathGuard::Escaped(name) + " runs past the end";
+                });
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        };
+        walk([&](std::string_view, const LuaCache::LuaFileInfo&) { ++count; });
+        line("pack " + rel + ": " + std::to_string(count) + " scripts");
+        error.clear();
+        walk([&](std::string_view name, const LuaCache::LuaFileInfo& info) {
+            line("  " + Platform::PathGuard::Escaped(name) + " " + std::to_string(info.length));
+        });
         if (!error.empty()) problem("  malformed: " + error);
         checkSignature(rel, *pack);
     }
@@ -179,27 +210,27 @@ InspectReport InspectContent(const InspectOptions& o) {
     }
     for (const std::string& name : names) {
         if (!Platform::PathGuard::IsContained(name)) {
-            problem("code " + name + ": name leaves the code folder");
+            problem("code " + Platform::PathGuard::Escaped(name) + ": name leaves the code folder");
             continue;
         }
         std::string rel = dir + name + ".bytes";
         if (!fs::is_regular_file(o.dir / rel)) {
-            problem("code " + rel + ": missing");
+            problem("code " + Platform::PathGuard::Escaped(rel) + ": missing");
             continue;
         }
         Bytes enc = ReadAll(o.dir / rel);
         if (!o.codeKey) {
-            line("code " + rel + ": " + std::to_string(enc.size()) + " bytes (no key given)");
+            line("code " + Platform::PathGuard::Escaped(rel) + ": " + std::to_string(enc.size()) + " bytes (no key given)");
         } else if (auto plain = XXTEA::Decrypt(enc, std::string_view(*o.codeKey))) {
             ModuleImageInfo info;
             LoadImageErrorCode rc = ModuleLoader::Inspect(*plain, info);
             if (rc == LoadImageErrorCode::OK)
-                line("code " + rel + ": decrypts, module " + info.Name + " " + info.Version + " (" +
+                line("code " + Platform::PathGuard::Escaped(rel) + ": decrypts, module " + info.Name + " " + info.Version + " (" +
                      KindName(info.Kind) + ")");
             else
-                problem("code " + rel + ": decrypts, but " + LoadImageErrorCodeName(rc));
+                problem("code " + Platform::PathGuard::Escaped(rel) + ": decrypts, but " + LoadImageErrorCodeName(rc));
         } else {
-            problem("code " + rel + ": does not decrypt with the given key");
+            problem("code " + Platform::PathGuard::Escaped(rel) + ": does not decrypt with the given key");
         }
         checkSignature(rel, enc);
     }

@@ -3,15 +3,18 @@
 //   Dll/<platform>/<name>.bytes                       metadata images, encrypted
 //   Dll/<platform>/Corvane.Procedure.bytes            the procedure module, plain
 //   Src/data_<n>.bytes                                script packs
-// Every written code file and pack gets a detached signature "<file>.sig" when
-// a signing seed is given.
+// Every written code file and pack gets a signed statement "<file>.sig" (its
+// relative path, the content version, its size and SHA-256 digest; layout in
+// platform/bundle/STATEMENT.md) when a signing seed is given.
 //
 //   ContentPlan plan; plan.outDir = "out"; plan.platform = "Android"; ...
 //   BuildContent(plan);                       // throws ContentError
 //   InspectReport r = InspectContent(options);
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,8 +39,8 @@ struct ScriptEntry {
 // One pack: a 4-byte header (the entry count), then per script the name
 // length as a 7-bit varint, the name, the int32 length and the content.
 Bytes WriteScriptPack(const std::vector<ScriptEntry>& scripts);
-// Every regular file below a folder, named by its path relative to it with
-// "/" separators, in name order.
+// Every regular file below a folder (also one reached through a link), named
+// by its own path relative to the folder with "/" separators, in name order.
 std::vector<ScriptEntry> CollectScripts(const std::filesystem::path& folder);
 
 struct ContentPlan {
@@ -45,6 +48,7 @@ struct ContentPlan {
     std::string platform;
     std::string codeKey;                        // needed when there are metadata images
     std::optional<Bytes> signingSeed;           // 32 bytes
+    std::uint64_t contentVersion = 1;           // written into every signed statement
     std::filesystem::path procedureModule;      // required
     std::vector<std::pair<std::string, std::filesystem::path>> metadata;  // name, image file, list order
     std::vector<std::pair<int, std::filesystem::path>> packs;            // pack index 0..4, script folder
@@ -61,10 +65,15 @@ struct InspectOptions {
 };
 
 struct InspectReport {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // only filled by the collecting form
     int problems = 0;
 };
 
+// Hands each listing line to `out` as it is made (names printed escaped),
+// so the listing of a large pack is never held in memory.
+using LineSink = std::function<void(const std::string&)>;
+InspectReport InspectContent(const InspectOptions& options, const LineSink& out);
+// The same, collecting the lines in the report.
 InspectReport InspectContent(const InspectOptions& options);
 
 Bytes ReadAll(const std::filesystem::path& p);

@@ -2,7 +2,7 @@
 //
 //   corvane_content build --out DIR --platform NAME --procedure FILE
 //                         [--metadata NAME=FILE]... [--pack N=FOLDER]...
-//                         [--key-file FILE] [--sign-seed FILE]
+//                         [--key-file FILE] [--sign-seed FILE] [--content-version N]
 //   corvane_content inspect DIR --platform NAME [--key-file FILE] [--public-key HEX]
 //   corvane_content keygen SEEDFILE [PUBFILE]  (writes a new signing seed, prints its public key)
 //   corvane_content pubkey SEEDFILE       (prints the public key of a seed)
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/package/path_guard.h"
 #include "tools/content/content_builder.h"
 
 using namespace Corvane::Content;
@@ -28,6 +29,7 @@ int Usage() {
                  "usage:\n"
                  "  corvane_content build --out DIR --platform NAME --procedure FILE [--metadata NAME=FILE]...\n"
                  "                        [--pack N=FOLDER]... [--key-file FILE] [--sign-seed FILE]\n"
+                 "                        [--content-version N]\n"
                  "  corvane_content inspect DIR --platform NAME [--key-file FILE] [--public-key HEX]\n"
                  "  corvane_content keygen SEEDFILE [PUBFILE]\n"
                  "  corvane_content pubkey SEEDFILE\n");
@@ -69,13 +71,14 @@ int Build(int argc, char** argv) {
             plan.packs.emplace_back(std::stoi(n), folder);
         } else if (a == "--key-file") keyFile = next();
         else if (a == "--sign-seed") seedFile = next();
+        else if (a == "--content-version") plan.contentVersion = std::stoull(next());
         else throw ContentError("unknown option " + std::string(a));
     }
     if (plan.outDir.empty() || plan.platform.empty() || plan.procedureModule.empty()) return Usage();
     plan.codeKey = ReadKey(keyFile);
     if (!seedFile.empty()) plan.signingSeed = ReadAll(seedFile);
     auto written = BuildContent(plan);
-    for (auto& w : written) std::printf("wrote %s\n", w.c_str());
+    for (auto& w : written) std::printf("wrote %s\n", Corvane::Platform::PathGuard::Escaped(w).c_str());
     return 0;
 }
 
@@ -98,8 +101,10 @@ int Inspect(int argc, char** argv) {
     if (o.platform.empty()) return Usage();
     std::string key = ReadKey(keyFile);
     if (!key.empty()) o.codeKey = key;
-    InspectReport r = InspectContent(o);
-    for (auto& l : r.lines) std::printf("%s\n", l.c_str());
+    InspectReport r = InspectContent(o, [](const std::string& l) {
+        std::fwrite(l.data(), 1, l.size(), stdout);
+        std::fputc('\n', stdout);
+    });
     std::printf("inspect: %d problem%s\n", r.problems, r.problems == 1 ? "" : "s");
     return r.problems == 0 ? 0 : 1;
 }

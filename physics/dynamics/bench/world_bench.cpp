@@ -1,8 +1,10 @@
 // World step benchmarks: pyramids, piles of circles in a container, a chain
 // and bullets against thin walls, stepped at 1/60 s with 8 velocity and 3
 // position iterations. Each case prints the mean and 99th-percentile step
-// time, heap allocations per measured step and scene facts; the end prints
-// the fitted growth exponent of step time against body count.
+// time, heap allocations per measured step and scene facts; pyramids and piles
+// also step the same scene in a double-precision peer library (FloatPeer) and
+// print the step-time ratio and both sides' touching contacts. The end prints
+// the fitted growth exponents of step time against body count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/dynamics/bench/float_peer.h"
 #include "physics/dynamics/tools/scene.h"
 
 namespace {
@@ -46,14 +49,15 @@ struct Measured {
 };
 
 // Steps `warmup` times, then measures `steps` single steps.
-Measured Measure(World& world, int warmup, int steps) {
-    for (int i = 0; i < warmup; ++i) world.Step(kDt, 8, 3);
+template <class StepFn>
+Measured MeasureSteps(StepFn step, int warmup, int steps) {
+    for (int i = 0; i < warmup; ++i) step();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(steps));
     const long long allocs0 = g_allocations.load();
     for (int i = 0; i < steps; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        world.Step(kDt, 8, 3);
+        step();
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
@@ -68,6 +72,10 @@ Measured Measure(World& world, int warmup, int steps) {
     m.p99Us = sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1)];
     m.allocsPerStep = static_cast<double>(allocs) / static_cast<double>(steps);
     return m;
+}
+
+Measured Measure(World& world, int warmup, int steps) {
+    return MeasureSteps([&world] { world.Step(kDt, 8, 3); }, warmup, steps);
 }
 
 int DynamicBodies(const World& world) {
@@ -105,6 +113,25 @@ void Report(benchmark::State& state, const Measured& m, int bodies) {
     state.counters["allocs_per_step"] = m.allocsPerStep;
 }
 
+// The same scene in the float peer, measured like the world; prints the
+// world-to-peer step-time ratio and the peer's touching contacts.
+template <class Build>
+void ReportPeer(benchmark::State& state, const Measured& ours, Build build, int warmup, int steps, const char* series) {
+    World world(FixedVector2(Fixed(0), Fixed(-10)));
+    build(world);
+    Bench::FloatPeer peer(world, 8);
+    const double dt = kDt.ToDouble();
+    const Measured m = MeasureSteps([&peer, dt] { peer.Step(dt); }, warmup, steps);
+    state.counters["peer_mean_us"] = m.meanUs;
+    state.counters["peer_median_us"] = m.medianUs;
+    state.counters["ratio_to_peer"] = ours.meanUs / m.meanUs;
+    state.counters["median_ratio_to_peer"] = ours.medianUs / m.medianUs;
+    const int touching = peer.TouchingContacts();
+    state.counters["peer_touching_contacts"] = touching;
+    Series()[std::string(series) + " (float peer)"].push_back(
+        {static_cast<double>(peer.DynamicBodies()), m.meanUs, m.medianUs, static_cast<double>(touching)});
+}
+
 void BM_Pyramid(benchmark::State& state) {
     const int base = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -132,6 +159,7 @@ void BM_Pyramid(benchmark::State& state) {
         state.counters["touching_contacts"] = touching;
         state.counters["us_per_contact"] = m.meanUs / touching;
         Series()["pyramid"].push_back({static_cast<double>(bodies), m.meanUs, m.medianUs, static_cast<double>(touching)});
+        ReportPeer(state, m, [base](World& w) { AddPyramid(w, base, Fixed::Half()); }, 30, 120, "pyramid");
     }
 }
 BENCHMARK(BM_Pyramid)->Arg(10)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -143,7 +171,8 @@ void RunPile(benchmark::State& state, bool continuous, const char* series) {
         world.ContinuousPhysics = continuous;
         // A container about square for the pile: width grows with the square root of the count.
         const Fixed width = Fixed(std::max(10, static_cast<int>(std::sqrt(static_cast<double>(count)) * 1.6)));
-        AddPile(world, count, Fixed::Half(), width);
+        const auto build = [count, width](World& w) { AddPile(w, count, Fixed::Half(), width); };
+        build(world);
         // Every size measured in the same regime: all bodies awake and solved.
         world.SetAllowSleep(false);
         // Measured once the pile has landed and is settling in the container.
@@ -155,6 +184,7 @@ void RunPile(benchmark::State& state, bool continuous, const char* series) {
         state.counters["touching_contacts"] = touching;
         state.counters["us_per_contact"] = m.meanUs / touching;
         Series()[series].push_back({static_cast<double>(bodies), m.meanUs, m.medianUs, static_cast<double>(touching)});
+        if (continuous) ReportPeer(state, m, build, 400, 120, series);
     }
 }
 
@@ -214,8 +244,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (const auto& [name, points] : Series()) {
         if (points.size() < 2) continue;
-        std::printf("growth exponent of step time against body count (%s, %zu sizes): mean %.3f, median %.3f (goal <= 1.2)\n",
-                    name.c_str(), points.size(), GrowthExponent(points, false, false), GrowthExponent(points, true, false));
+        const bool peer = name.find("float peer") != std::string::npos;
+        std::printf("growth exponent of step time against body count (%s, %zu sizes): mean %.3f, median %.3f%s\n",
+                    name.c_str(), points.size(), GrowthExponent(points, false, false), GrowthExponent(points, true, false),
+                    peer ? " (reference)" : " (goal <= 1.2)");
         std::printf("  against touching contacts: mean %.3f, median %.3f\n", GrowthExponent(points, false, true),
                     GrowthExponent(points, true, true));
     }

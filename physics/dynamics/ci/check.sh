@@ -2,7 +2,9 @@
 # Whole-world determinism checks, run from the repository root:
 #  1. the scene runner gives identical per-step world digests for every scene
 #     in physics/dynamics/ci/scenes when built with -O0, -O2, -O3 -march=native,
-#     with the portable no-128-bit arithmetic forced, and with clang (when present);
+#     with the portable no-128-bit arithmetic forced, with clang
+#     and for aarch64 (run under emulation), and each scene's output equals its
+#     committed fingerprint in physics/dynamics/ci/digests.txt;
 #  2. two runs of the same build agree;
 #  3. a world stepped interleaved with another world in the same process gives
 #     the same digests as when it is stepped alone.
@@ -14,6 +16,9 @@ cd "$root"
 out="${PHYSICS_DYNAMICS_CHECK_DIR:-$root/build-physics-dynamics-check}"
 rm -rf "$out"
 mkdir -p "$out"
+label="dynamics check"
+# shellcheck source=physics/ci/build_lib.sh
+source physics/ci/build_lib.sh
 
 sources=(
   physics/dynamics/tools/scene_runner.cpp
@@ -37,31 +42,14 @@ configs=(
   "gcc-O3-native|g++|-O3 -march=native"
   "gcc-O2-portable|g++|-O2 -DCORVANE_FIXED_PORTABLE=1"
 )
-if command -v clang++ >/dev/null 2>&1; then
-  configs+=("clang-O2|clang++|-O2")
-else
-  echo "dynamics check: clang++ not found, skipping the clang build"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "dynamics check: clang++ not found (scripts/setup.sh installs it)" >&2
+  exit 1
 fi
-
-echo "dynamics check: building the scene runner in ${#configs[@]} configurations"
-pids=()
-names=()
-for c in "${configs[@]}"; do
-  IFS='|' read -r name cxx flags <<<"$c"
-  # shellcheck disable=SC2086
-  ( "$cxx" "${common[@]}" $flags "${sources[@]}" -o "$out/runner-$name" >"$out/build-$name.log" 2>&1 ) &
-  pids+=("$!")
-  names+=("$name")
-done
+configs+=("clang-O2|clang++|-O2")
+add_aarch64_config
+build_configs runner
 fail=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    echo "dynamics check: build ${names[$i]} failed:"
-    cat "$out/build-${names[$i]}.log"
-    fail=1
-  fi
-done
-[ "$fail" -eq 0 ] || exit 1
 
 scenes=(physics/dynamics/ci/scenes/*.json)
 ref="${names[1]}"  # gcc-O2
@@ -70,7 +58,7 @@ ref="${names[1]}"  # gcc-O2
 for scene in "${scenes[@]}"; do
   base="$(basename "$scene" .json)"
   for name in "${names[@]}"; do
-    "$out/runner-$name" run "$scene" --bodies >"$out/$base-$name.txt"
+    run_config "$name" run "$scene" --bodies >"$out/$base-$name.txt"
   done
   for name in "${names[@]}"; do
     if ! cmp -s "$out/$base-$ref.txt" "$out/$base-$name.txt"; then
@@ -80,13 +68,16 @@ for scene in "${scenes[@]}"; do
     fi
   done
   echo "dynamics check: $base $(tail -1 "$out/$base-$ref.txt") identical across ${#names[@]} builds"
+  echo "$base $(tail -1 "$out/$base-$ref.txt" | cut -d' ' -f2) $(sha256sum <"$out/$base-$ref.txt" | cut -d' ' -f1)" >>"$out/digests.txt"
 done
 [ "$fail" -eq 0 ] || exit 1
+check_committed "the world digests" "$out/digests.txt" physics/dynamics/ci/digests.txt || exit 1
+echo "dynamics check: every scene equals its committed fingerprint"
 
 # 2. Two runs of one build.
 for scene in "${scenes[@]}"; do
   base="$(basename "$scene" .json)"
-  "$out/runner-$ref" run "$scene" --bodies >"$out/$base-again.txt"
+  run_config "$ref" run "$scene" --bodies >"$out/$base-again.txt"
   if ! cmp -s "$out/$base-$ref.txt" "$out/$base-again.txt"; then
     echo "dynamics check: $base: a second run differs"
     fail=1
@@ -102,7 +93,7 @@ for i in "${!scenes[@]}"; do
   b="${scenes[$(( (i + 1) % n ))]}"
   ba="$(basename "$a" .json)"
   bb="$(basename "$b" .json)"
-  "$out/runner-$ref" interleave "$a" "$b" >"$out/inter-$ba-$bb.txt"
+  run_config "$ref" interleave "$a" "$b" >"$out/inter-$ba-$bb.txt"
   for side in a b; do
     scene="$a"
     [ "$side" = b ] && scene="$b"

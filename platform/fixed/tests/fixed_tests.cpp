@@ -52,6 +52,9 @@ TEST(Fixed, RoundingAndWrappingRules) {
         {"overflow with mixed signs saturates to MinValue", '/', -(int64_t{1} << 62), 1, FixedRaw::kMinValue},
         {"quotient of exactly 2^31 saturates", '/', int64_t{1} << 62, int64_t{1} << 31, FixedRaw::kMaxValue},
         {"lowest raw divided by minus one saturates", '/', INT64_MIN, -one, FixedRaw::kMaxValue},
+        {"rounded quotient of exactly 2^63 - 1 fits", '/', 6828124522403594239, 3179593255, INT64_MAX},
+        {"negative rounded quotient of exactly 2^63 - 1 fits", '/', -6828124522403594239, 3179593255, -INT64_MAX},
+        {"one raw unit above that saturates", '/', 6828124522403594240, 3179593255, FixedRaw::kMaxValue},
         {"Pi over 180 is the table's Deg2Rad", '/', 0x3243F6A88LL, 180 * one, 0x477D1A9},
         {"180 over Pi is the table's Rad2Deg", '/', 180 * one, 0x3243F6A88LL, 0x394BB834D1LL},
         // sums wrap
@@ -156,7 +159,7 @@ int64_t ModelDiv(int64_t a, int64_t b) {
     I128 q = (ua << 33) / ub;
     I128 m = (q + 1) / 2;
     bool neg = (a < 0) != (b < 0);
-    if (q >= (I128{1} << 64) || m > FixedRaw::kMaxValue) return neg ? FixedRaw::kMinValue : FixedRaw::kMaxValue;
+    if (q >= (I128{1} << 64) || m > INT64_MAX) return neg ? FixedRaw::kMinValue : FixedRaw::kMaxValue;
     return static_cast<int64_t>(neg ? -m : m);
 }
 #endif
@@ -164,7 +167,7 @@ int64_t ModelDiv(int64_t a, int64_t b) {
 std::vector<int64_t> BoundaryRaws() {
     return {0, 1, -1, 2, -2, 0x7FFFFFFF, 0x80000000, -0x80000000LL, int64_t{1} << 32, -(int64_t{1} << 32),
             INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1, INT64_MIN + 2, int64_t{1} << 62,
-            -(int64_t{1} << 62), 0xFFFFFFFFLL, 0x100000001LL, 3, 0x1999999A};
+            -(int64_t{1} << 62), 0xFFFFFFFFLL, 0x100000001LL, 3, 0x1999999A, 6828124522403594239, 3179593255};
 }
 
 TEST(FixedRawPaths, PortableAndWideFormsAgreeWithModel) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "loading/lua_cache.h"
 #include "loading/xxtea.h"
+#include "testing/temp_folder.h"
 
 using namespace Corvane::Content;
 namespace fs = std::filesystem;
@@ -17,9 +19,8 @@ namespace {
 fs::path Module(const std::string& name) { return fs::path(CORVANE_TEST_MODULE_DIR) / (name + ".so"); }
 
 struct Folder {
-    fs::path root = fs::temp_directory_path() / ("corvane_content_" + std::to_string(::getpid()));
-    Folder() { fs::remove_all(root); }
-    ~Folder() { fs::remove_all(root); }
+    Corvane::Testing::TempFolder temp{"content"};
+    fs::path root = temp.Path();
 };
 
 int Problems(const InspectReport& r, const std::string& needle) {
@@ -79,7 +80,7 @@ TEST(ContentBuilder, BuildsAFolderThatInspectsCleanAndCatchesDamage) {
     fs::remove(plan.outDir / "Dll/Android/Corvane.Procedure.bytes.sig");
     InspectReport damaged = InspectContent(o);
     EXPECT_EQ(damaged.problems, 2);
-    EXPECT_EQ(Problems(damaged, "signature: INVALID"), 1);
+    EXPECT_EQ(Problems(damaged, "signature: content differs"), 1);
     EXPECT_EQ(Problems(damaged, "signature: missing"), 1);
 }
 
@@ -101,4 +102,38 @@ TEST(ContentBuilder, RefusesWrongInputs) {
     plan.metadata.clear();
     plan.platform = "../x";
     EXPECT_THROW(BuildContent(plan), ContentError);
+}
+
+// A linked script used to be named after its target.
+TEST(ContentBuilder, LinkedScriptKeepsItsOwnName) {
+    Folder f;
+    fs::create_directories(f.root / "scripts" / "ui");
+    fs::create_directories(f.root / "elsewhere");
+    std::ofstream(f.root / "elsewhere" / "target.lua") << "t";
+    std::ofstream(f.root / "scripts" / "main.lua") << "m";
+    fs::create_symlink(f.root / "elsewhere" / "target.lua", f.root / "scripts" / "ui" / "hud.lua");
+    auto scripts = CollectScripts(f.root / "scripts");
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].name, "main.lua");
+    EXPECT_EQ(scripts[1].name, "ui/hud.lua");
+    EXPECT_EQ(scripts[1].content, Bytes{'t'});
+}
+
+// Listings were cut at a NUL byte in a name, and inspect kept every name of
+// a pack in memory.
+TEST(ContentBuilder, InspectStreamsEscapedNames) {
+    Folder f;
+    const Bytes pack = WriteScriptPack({{std::string("a\0b", 3), {'x'}}, {"\x1b[2J", {}}, {"", {}}, {"", {}}});
+    WriteAll(f.root / "Src/data_0.bytes", pack);
+    InspectOptions o;
+    o.dir = f.root;
+    o.platform = "Android";
+    std::vector<std::string> streamed;
+    InspectReport r = InspectContent(o, [&](const std::string& l) { streamed.push_back(l); });
+    EXPECT_TRUE(r.lines.empty());
+    ASSERT_GE(streamed.size(), 5u);
+    EXPECT_EQ(streamed[0], "pack Src/data_0.bytes: 4 scripts");
+    EXPECT_EQ(streamed[1], "  a\\x00b 1");
+    EXPECT_EQ(streamed[2], "  \\x1b[2J 0");
+    EXPECT_EQ(streamed[3], "   0");
 }
