@@ -166,6 +166,21 @@ def check_clipping(tool, rng, cases):
                         fail("%s: tree area %.1f, oracle %.1f, allowed %.1f" % (tlabel, tree_area, expected, tree_tolerance))
 
 
+def check_strict_nesting(tool):
+    """Strictly simple trees of three overlapping 300-vertex polygons, where
+    splitting rings used to leave holes under outers that do not hold them."""
+    rng = random.Random(5)
+    for case in range(3):
+        n = [100, 300, 1000][case]
+        subject = [star_polygon(rng, n, 10 ** 6), star_polygon(rng, n, 10 ** 6)]
+        clip = [star_polygon(rng, n, 10 ** 6)]
+        if n != 300:
+            continue
+        for op in ("xor", "union"):
+            job = {"operation": op, "subject": subject, "clip": clip, "tree": True, "strictly_simple": True}
+            tree_polygons(run(tool, job)["tree"], "strictly simple %s of three %d-vertex polygons" % (op, n), True)
+
+
 def check_offsets(tool, rng):
     square = [[0, 0], [1000, 0], [1000, 1000], [0, 1000]]
 
@@ -225,6 +240,7 @@ def main():
     args = ap.parse_args()
     rng = random.Random(args.seed)
     check_clipping(args.tool, rng, args.cases)
+    check_strict_nesting(args.tool)
     check_offsets(args.tool, rng)
     check_point_in_polygon(args.tool, rng)
     if failures:

@@ -1,4 +1,5 @@
 #include "physics/clip/clip_engine.h"
+#include "testing/throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,15 +30,7 @@ double TotalArea(const Paths& ps) {
     return a;
 }
 
-template <class F>
-void ExpectClipException(F&& f, const std::string& text) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
-    } catch (const ClipException& e) {
-        EXPECT_EQ(e.what(), text);
-    }
-}
+using Corvane::Testing::ThrowsExactly;
 
 TEST(ClipEngine, TwoOffsetSquaresGiveExactAreasForEveryClipType) {
     struct Row {
@@ -184,7 +177,7 @@ TEST(ClipEngine, CoordinateRange) {
         SCOPED_TRACE(r.why);
         ProbeEngine c;
         if (r.throws) {
-            ExpectClipException([&] { c.AddPath(r.path, ptSubject, true); }, "Coordinate outside allowed range");
+            EXPECT_THAT([&] { c.AddPath(r.path, ptSubject, true); }, ThrowsExactly<ClipException>("Coordinate outside allowed range"));
             continue;
         }
         EXPECT_TRUE(c.AddPath(r.path, ptSubject, true));
@@ -198,7 +191,7 @@ TEST(ClipEngine, CoordinateRange) {
     // Bounds count across paths; the refused path leaves the engine as it was.
     ProbeEngine c;
     ASSERT_TRUE(c.AddPath(Rect(-(limit / 2), 0, 0, 10), ptSubject, true));
-    ExpectClipException([&] { c.AddPath(Rect(0, 0, limit / 2, 10), ptClip, true); }, "Coordinate outside allowed range");
+    EXPECT_THAT([&] { c.AddPath(Rect(0, 0, limit / 2, 10), ptClip, true); }, ThrowsExactly<ClipException>("Coordinate outside allowed range"));
     Paths out;
     ASSERT_TRUE(c.Execute(ctUnion, out));
     EXPECT_EQ(TotalArea(out), static_cast<double>(limit / 2) * 10);
@@ -227,7 +220,7 @@ TEST(ClipEngine, FullRangeMatchesSmallRangeResults) {
 
 TEST(ClipEngine, RefusalsAndErrors) {
     ClipEngine c;
-    ExpectClipException([&] { c.AddPath({{0, 0}, {10, 10}}, ptClip, false); }, "AddPath: Open paths must be subject.");
+    EXPECT_THAT([&] { c.AddPath({{0, 0}, {10, 10}}, ptClip, false); }, ThrowsExactly<ClipException>("AddPath: Open paths must be subject."));
 
     struct Degenerate {
         const char* why;
@@ -252,7 +245,7 @@ TEST(ClipEngine, RefusalsAndErrors) {
     ClipEngine open;
     ASSERT_TRUE(open.AddPath({{0, 0}, {10, 10}}, ptSubject, false));
     Paths out;
-    ExpectClipException([&] { open.Execute(ctUnion, out); }, "Error: PolyTree struct is needed for open path clipping.");
+    EXPECT_THAT([&] { open.Execute(ctUnion, out); }, ThrowsExactly<ClipException>("Error: PolyTree struct is needed for open path clipping."));
 
     ProbeEngine locked;
     locked.AddPath(Rect(0, 0, 10, 10), ptSubject, true);

@@ -1,4 +1,5 @@
 #include "physics/clip/clip_offset.h"
+#include "testing/throws.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace Ostrel {
 namespace {
+
+using Corvane::Testing::ThrowsExactly;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -135,12 +138,7 @@ TEST(ClipOffset, RoundingSaturatesAndRangeIsChecked) {
     ClipOffset o;
     o.AddPath(Rect(edge - 100, 0, edge, 100), jtMiter, etClosedPolygon);
     Paths out;
-    try {
-        o.Execute(out, 100);
-        ADD_FAILURE() << "expected a range error";
-    } catch (const ClipException& e) {
-        EXPECT_EQ(std::string(e.what()), "Coordinate outside allowed range");
-    }
+    EXPECT_THAT([&] { o.Execute(out, 100); }, ThrowsExactly<ClipException>("Coordinate outside allowed range"));
 }
 
 }  // namespace

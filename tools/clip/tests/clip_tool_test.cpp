@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "testing/temp_folder.h"
+
 
 
 namespace {
@@ -22,13 +24,6 @@ struct ToolRun {
 
 class ClipTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("clip_tool_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     ToolRun Tool(const std::string& job, const std::string& args = "") {
         const fs::path in = dir_ / "job.json";
         std::ofstream(in) << job;
@@ -42,7 +37,7 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
     }
 
-    fs::path dir_;
+    Corvane::Testing::TempFolder dir_{"clip_tool"};
 };
 
 double Area(const json& path) {
