@@ -157,6 +157,7 @@ void TcpConnection::Deliver() {
         }
     } resume{this};
     auto& ring = ReceiveBuffer();
+    bool pulled = false;
     for (int dispatched = 0; dispatched < MaxDispatchPerUpdate && !IsDisposed();) {
         bool cutting = _package && !ReceivingStopped();
         // An event goes before every frame that was not whole when it happened;
@@ -187,7 +188,11 @@ void TcpConnection::Deliver() {
         }();
         if (msg.Tag == 0 && msg.Session == 0) {
             if (ring.ReadPosition() != before) continue;  // a zero-length frame
-            break;
+            // No whole frame left: take in what the socket holds, once per update.
+            if (pulled || !SocketConnected()) break;
+            pulled = true;
+            PullReceived();
+            continue;
         }
         ++dispatched;
         Dispatch(msg);
