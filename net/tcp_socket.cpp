@@ -14,6 +14,7 @@
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 
 #include "platform/base/statics.h"
 
@@ -22,7 +23,10 @@ namespace Wirefold::Tcp {
 using Corvane::Platform::Exception;
 
 struct TcpSocket::Io {
+    explicit Io(asio::io_context& context) : retry(context) {}
     std::unique_ptr<asio::ip::tcp::socket> socket;
+    asio::steady_timer retry;  // a read put off while the reader pulls
+    bool retryArmed = false;
     std::uint64_t generation = 0;      // which socket a completion belongs to
     std::uint64_t waitGeneration = 0;  // the socket with a readiness wait armed, 0 when none
 };
@@ -84,7 +88,7 @@ bool SendState::IsTimeOut() const {
 
 TcpSocket::TcpSocket(int bufferSize, std::shared_ptr<NetService> service)
     : m_service(service ? std::move(service) : NetService::Shared()),
-      m_io(std::make_unique<Io>()),
+      m_io(std::make_unique<Io>(m_service->Context())),
       m_sendBuffer(std::make_unique<BlockBuffer2<std::uint8_t>>(bufferSize)),
       m_receiveBuffer(std::make_unique<ReceiveRing>(bufferSize)) {
     (void)s_reset;
@@ -252,6 +256,21 @@ void TcpSocket::ReceiveBytes() {
         auto& io = *m_io;
         if (IsDisposed() || !io.socket || !SocketConnected() || ReceivingStopped()) return;
         for (;;) {
+            if (ReaderPulledRecently()) {
+                // The reader takes the bytes in itself: look again later rather
+                // than contend with it, which on a busy machine holds it up.
+                if (!io.retryArmed) {
+                    io.retryArmed = true;
+                    auto self = shared_from_this();
+                    std::uint64_t generation = io.generation;
+                    io.retry.expires_after(kReaderActive);
+                    io.retry.async_wait([self, generation](const std::error_code&) {
+                        self->m_io->retryArmed = false;
+                        if (generation == self->m_io->generation) self->ReceiveBytes();
+                    });
+                }
+                return;
+            }
             FillResult result;
             {
                 // The reader thread holds this only for a few non-blocking reads.
@@ -300,7 +319,14 @@ void TcpSocket::OnReadable(std::uint64_t generation, const std::error_code& ec) 
     ReceiveBytes();
 }
 
+bool TcpSocket::ReaderPulledRecently() const {
+    auto last = m_lastPull.load(std::memory_order_relaxed);
+    return last != 0 && std::chrono::steady_clock::now().time_since_epoch().count() - last <
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(kReaderActive).count();
+}
+
 bool TcpSocket::PullReceived() {
+    m_lastPull.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(m_fillLock, std::try_to_lock);
     if (!lock.owns_lock()) return false;  // the I/O thread is reading right now
     FillResult result = FillLocked();

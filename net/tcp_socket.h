@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -152,6 +153,9 @@ private:
     FillResult FillLocked();
     void ReceiveBytes();
     void OnReadable(std::uint64_t generation, const std::error_code& ec);
+    bool ReaderPulledRecently() const;
+    // How long after the reader's last pull the I/O thread leaves the reading to it.
+    static constexpr std::chrono::milliseconds kReaderActive{10};
     void OnSent(std::uint64_t generation, const std::error_code& ec, std::size_t n);
     void ScheduleFlush();
     void FlushWhenWritable(std::uint64_t generation);
@@ -174,6 +178,7 @@ private:
     std::mutex m_fillLock;
     int m_recvFd = -1;        // under m_fillLock
     bool m_recvEnded = false;  // under m_fillLock: end of stream or an error was seen
+    std::atomic<std::int64_t> m_lastPull{0};  // steady-clock ticks of the reader's last pull
     std::mutex _receiveLocker;
     std::atomic<bool> m_hasSocket{false};
     std::atomic<bool> m_connected{false};

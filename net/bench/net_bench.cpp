@@ -333,10 +333,7 @@ void BM_RoundTrip_Corvane(benchmark::State& state) {
     for (auto _ : state) {
         c->Send(beat, [&replies](Sproto::SprotoTypeBase*) { ++replies; });
         ++n;
-        while (replies < n) {
-            c->Update();
-            if (replies < n && state.range(0)) std::this_thread::yield();
-        }
+        while (replies < n) c->Update();
     }
     Record(Named("rtt_corvane", state), static_cast<double>(n), std::chrono::steady_clock::now() - start);
     state.SetItemsProcessed(n);
