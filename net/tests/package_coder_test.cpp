@@ -1,5 +1,6 @@
 #include "net/package_coder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "net/sproto_stream.h"
 #include "net/sproto_type.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 using Corvane::Platform::Exception;
 using Corvane::Runtime::LuaPackageCoder;
@@ -20,17 +22,9 @@ using Wirefold::Tcp::BlockBuffer2;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Corvane::Testing::ThrowsExactly;
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using Bytes = std::vector<std::uint8_t>;
 
 Bytes Held(BlockBuffer2<std::uint8_t>& b) { return Bytes(b.Buffer(), b.Buffer() + b.Index()); }
 
@@ -85,11 +79,11 @@ TEST_F(PackageCoderTest, FrameMustFitTheSendBufferWhole) {
 
     BlockBuffer2<std::uint8_t> empty(65536);
     Bytes tooBig(65535, 1);
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(tooBig, 65535, empty); }), "buffer full, make a larger buffer");
+    EXPECT_THAT([&] { coder.Pack(tooBig, 65535, empty); }, ThrowsExactly<Exception>("buffer full, make a larger buffer"));
     EXPECT_EQ(empty.Index(), 0);
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{}, 0, empty); }), "data null or empty");
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{1, 2}, 3, empty); }), "sourceLength error");
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{1, 2}, -1, empty); }), "sourceLength error");
+    EXPECT_THAT([&] { coder.Pack(Bytes{}, 0, empty); }, ThrowsExactly<Exception>("data null or empty"));
+    EXPECT_THAT([&] { coder.Pack(Bytes{1, 2}, 3, empty); }, ThrowsExactly<Exception>("sourceLength error"));
+    EXPECT_THAT([&] { coder.Pack(Bytes{1, 2}, -1, empty); }, ThrowsExactly<Exception>("sourceLength error"));
 }
 
 // Fault pinned: a body of exactly 65,536 bytes, which no send buffer of the
@@ -115,12 +109,12 @@ TEST_F(PackageCoderTest, BodiesBeyondTheBufferOrTheLengthFieldAreRefused) {
     BlockBuffer2<std::uint8_t> send(65536);
     PackMsg m;
     m.Data = std::shared_ptr<Sproto::SprotoTypeBase>(std::shared_ptr<void>(), &big);
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(m, send); }), "buffer full, make a larger buffer");
+    EXPECT_THAT([&] { coder.Pack(m, send); }, ThrowsExactly<Exception>("buffer full, make a larger buffer"));
     EXPECT_EQ(send.Index(), 0);
 
     BlockBuffer2<std::uint8_t> large(1 << 17);
     Bytes body(70000, 1);
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(body, 70000, large); }), "frame body too large, length=70000");
+    EXPECT_THAT([&] { coder.Pack(body, 70000, large); }, ThrowsExactly<Exception>("frame body too large, length=70000"));
     EXPECT_EQ(large.Index(), 0);
 }
 
@@ -211,22 +205,23 @@ TEST_F(PackageCoderTest, MalformedBodiesFailAfterTheFrameIsConsumed) {
     struct Row {
         const char* name;
         Bytes wire;
-        std::string error;
+        ::testing::Matcher<const std::function<void()>&> error;
     };
     Bytes zeros(2 + 8193, 0x00);  // 8193 empty groups unpack to 65544 bytes
     zeros[0] = 0x20;
     zeros[1] = 0x01;
     const Row rows[] = {
-        {"tag not in the table", {0x00, 0x03, 0x05, 0x01, 0x70}, "The given key was not present in the dictionary."},
-        {"bad zero-packing", {0x00, 0x02, 0x03, 0x01}, "invalid unpack stream."},
-        {"header cut short", {0x00, 0x02, 0x01, 0x03}, "invalid sproto message."},
-        {"unpacks too large", zeros, "unpacking error, return size=65544"},
+        {"tag not in the table", {0x00, 0x03, 0x05, 0x01, 0x70},
+         ThrowsExactly<Corvane::Platform::KeyNotFoundException>("The given key was not present in the dictionary.")},
+        {"bad zero-packing", {0x00, 0x02, 0x03, 0x01}, ThrowsExactly<Exception>("invalid unpack stream.")},
+        {"header cut short", {0x00, 0x02, 0x01, 0x03}, ThrowsExactly<Exception>("invalid sproto message.")},
+        {"unpacks too large", zeros, ThrowsExactly<Exception>("unpacking error, return size=65544")},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ring.ResetIndex();
         ring.WriteAtEnd(r.wire);
-        EXPECT_EQ(ErrorOf([&] { coder.Unpack(ring); }), r.error);
+        EXPECT_THAT(std::function<void()>([&] { coder.Unpack(ring); }), r.error);
         EXPECT_EQ(ring.ReadableBytes(), 0);
     }
 }
@@ -249,7 +244,7 @@ TEST_F(PackageCoderTest, IncompleteFramesConsumeNothing) {
 TEST_F(PackageCoderTest, HeaderAnnouncingMoreThanTheRingCanHoldIsAnError) {
     BlockBuffer<std::uint8_t> small(64);
     small.WriteAtEnd(Bytes{0x00, 0x3F});  // 63 + 2 > 64
-    EXPECT_EQ(ErrorOf([&] { coder.Unpack(small); }), "frame too large for the receive buffer, length=63");
+    EXPECT_THAT([&] { coder.Unpack(small); }, ThrowsExactly<Exception>("frame too large for the receive buffer, length=63"));
 }
 
 TEST_F(PackageCoderTest, TwoFramesComeOutInOrderAndZeroLengthIsConsumed) {

@@ -1,5 +1,6 @@
 #include "net/tcp_connection.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "net/tests/net_test_support.h"
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 using namespace NetTest;
 using Corvane::Platform::Application;
@@ -28,6 +30,7 @@ using Wirefold::Tcp::IPackage;
 using Wirefold::Tcp::NetService;
 using Wirefold::Tcp::TcpConnection;
 using Wirefold::Tcp::TcpSocket;
+using Corvane::Testing::ThrowsExactly;
 
 namespace {
 
@@ -84,13 +87,13 @@ protected:
         ASSERT_TRUE(Pump([&] { return rec.Has("connected"); }));
     }
     bool Pump(const std::function<bool()>& pred) {
-        return WaitFor([&] {
+        return PollUntil([&] {
             conn->Update();
             return pred();
         });
     }
     bool Queued(std::size_t n) {
-        return WaitFor([&] { return conn->QueuedCount() >= n; });
+        return PollUntil([&] { return conn->QueuedCount() >= n; });
     }
 
     // State shared with work posted to the I/O thread; it outlives a test
@@ -213,7 +216,7 @@ TEST_F(TcpConnectionTest, FramesSplitAcrossReceivesAreReassembled) {
     Bytes all = Concat({a, b, c});
     std::size_t cut = a.size() + b.size() + 3;
     server.Write(Bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut)));
-    ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(cut); }));
+    ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(cut); }));
     EXPECT_EQ(conn->QueuedCount(), 2u);
     conn->Update();
     // The start of the third frame waits in the ring.
@@ -230,7 +233,7 @@ TEST_F(TcpConnectionTest, FrameArrivingByteByByteIsCutOnce) {
     Bytes f = HeartbeatReply(0, "slow");
     server.WriteInChunks(f, 1, [&](std::size_t k) {
         if (k < f.size()) {
-            ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
+            ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
         }
     });
     ASSERT_TRUE(Pump([&] { return rec.Count("message") == 1; }));
@@ -291,7 +294,7 @@ TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
     // completion cannot notice it first: the writes meet the closed peer.
     // gate: release = the peer closed, state 1 = the writes are done.
     service->Post([g = gate, c = conn] {
-        WaitFor([&] { return g->release.load(); });
+        PollUntil([&] { return g->release.load(); });
         Bytes one{1};
         auto end = std::chrono::steady_clock::now() + kDeadline;
         while (c->QueuedCount() == 0 && std::chrono::steady_clock::now() < end) {
@@ -303,7 +306,7 @@ TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
     });
     server.CloseClient();
     gate->release = true;
-    ASSERT_TRUE(WaitFor([&] { return gate->state.load() == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return gate->state.load() == 1; }));
     ASSERT_TRUE(Pump([&] { return rec.Count("error") >= 1; })) << ::testing::PrintToString(rec.lines);
     std::string e = rec.lines[1];
     EXPECT_TRUE(e == "error: Broken pipe" || e == "error: Connection reset by peer") << e;
@@ -315,13 +318,13 @@ TEST_F(TcpConnectionTest, ReliableCheckSeesThePeerCloseBeforeTheReceiveCompletes
     EXPECT_TRUE(conn->IsReliableConnected());
     // gate: release = the peer closed; state 1 = close seen while IsConnected is still true.
     service->Post([g = gate, c = conn] {
-        WaitFor([&] { return g->release.load(); });
-        bool sawClose = WaitFor([&] { return !c->IsReliableConnected(); });
+        PollUntil([&] { return g->release.load(); });
+        bool sawClose = PollUntil([&] { return !c->IsReliableConnected(); });
         g->state = sawClose && c->IsConnected() ? 1 : 2;
     });
     server.CloseFin();
     gate->release = true;
-    ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+    ASSERT_TRUE(PollUntil([&] { return gate->state.load() != 0; }));
     EXPECT_EQ(gate->state.load(), 1);
     ASSERT_TRUE(Pump([&] { return rec.Has("closed"); }));
     EXPECT_FALSE(conn->IsReliableConnected());
@@ -432,12 +435,7 @@ TEST_F(TcpConnectionTest, BaseEventsMustBeImplemented) {
         void CallConnected() { ConnectedEvent(); }
     };
     auto bare = std::make_shared<Bare>(16, service);
-    try {
-        bare->CallConnected();
-        FAIL() << "no error";
-    } catch (const Corvane::Platform::Exception& e) {
-        EXPECT_STREQ(e.what(), "子类必须实现");
-    }
+    EXPECT_THAT([&] { bare->CallConnected(); }, ThrowsExactly<Corvane::Platform::Exception>("子类必须实现"));
 }
 
 // Fault pinned: Dispose dropped the send buffer's storage while an
@@ -471,16 +469,16 @@ TEST_F(TcpConnectionTest, DisposeKeepsTheSendBufferUntilThePendingSendStops) {
                 return;
             }
             g->state = 1;
-            WaitFor([&] { return g->release.load(); });
+            PollUntil([&] { return g->release.load(); });
         });
-        ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+        ASSERT_TRUE(PollUntil([&] { return gate->state.load() != 0; }));
         held = gate->state.load() == 1;
     }
     ASSERT_TRUE(held) << "no asynchronous send stayed pending";
     conn->Dispose();
     EXPECT_TRUE(conn->SendBufferHeld());
     gate->release = true;
-    EXPECT_TRUE(WaitFor([&] { return !conn->SendBufferHeld(); }));
+    EXPECT_TRUE(PollUntil([&] { return !conn->SendBufferHeld(); }));
 }
 
 // The peer stops reading: the kernel buffers fill, then the send buffer, and
@@ -545,7 +543,7 @@ TEST_F(TcpConnectionTest, ConnectionEventsComeAfterTheFramesBeforeThem) {
         all.insert(all.end(), r.tail.begin(), r.tail.end());
         server.Write(all);
         // A reset drops what the client has not read yet: wait until it has.
-        ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(all.size()); }));
+        ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(all.size()); }));
         if (r.reset)
             server.CloseReset();
         else
