@@ -151,6 +151,15 @@ std::optional<std::uint64_t> Magnitude(const std::string& digits) {
     return mag;
 }
 
+// An integer text's sign and magnitude; empty when malformed or beyond 64 bits.
+std::optional<std::uint64_t> SignedMagnitude(std::string_view s, NumberStyles st, bool& negative) {
+    NumberParts p;
+    if (Has(st, NumberStyles::AllowDecimalPoint) || Has(st, NumberStyles::AllowExponent)) return std::nullopt;
+    if (!SplitNumber(s, st, p)) return std::nullopt;
+    negative = p.negative;
+    return Magnitude(p.intDigits);
+}
+
 template <class F>
 std::optional<F> ParseFloating(std::string_view s, NumberStyles st) {
     // Named values first (trimmed, any case).
@@ -457,13 +466,11 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
 }
 
 std::optional<std::int64_t> ParseInt64(std::string_view s, NumberStyles st, std::int64_t min, std::int64_t max) {
-    NumberParts p;
-    if (Has(st, NumberStyles::AllowDecimalPoint) || Has(st, NumberStyles::AllowExponent)) return std::nullopt;
-    if (!SplitNumber(s, st, p)) return std::nullopt;
-    auto magnitude = Magnitude(p.intDigits);
+    bool negative;
+    auto magnitude = SignedMagnitude(s, st, negative);
     if (!magnitude) return std::nullopt;
     std::uint64_t mag = *magnitude;
-    if (p.negative && mag != 0) {
+    if (negative && mag != 0) {
         if (min >= 0) return std::nullopt;
         std::uint64_t limit = static_cast<std::uint64_t>(-(min + 1)) + 1;
         if (mag > limit) return std::nullopt;
@@ -478,13 +485,11 @@ std::optional<std::int64_t> ParseInt64(std::string_view s, NumberStyles st, std:
 }
 
 std::optional<std::uint64_t> ParseUInt64(std::string_view s, NumberStyles st, std::uint64_t max) {
-    NumberParts p;
-    if (Has(st, NumberStyles::AllowDecimalPoint) || Has(st, NumberStyles::AllowExponent)) return std::nullopt;
-    if (!SplitNumber(s, st, p)) return std::nullopt;
-    auto magnitude = Magnitude(p.intDigits);
+    bool negative;
+    auto magnitude = SignedMagnitude(s, st, negative);
     if (!magnitude) return std::nullopt;
     std::uint64_t mag = *magnitude;
-    if (p.negative && mag != 0) return std::nullopt;  // "-0" is zero
+    if (negative && mag != 0) return std::nullopt;  // "-0" is zero
     if (mag > max) return std::nullopt;
     return mag;
 }

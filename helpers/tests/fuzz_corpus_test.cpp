@@ -3,26 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/prefs/prefs_format.h"
+#include "testing/fuzz_corpus.h"
 #include "testing/throws.h"
 
 #define CORVANE_FUZZ_NO_MAIN
 #include "helpers/fuzz/fuzz_text.cpp"
 
 TEST(FuzzCorpus, HelpersText) {
-    const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "text";
-    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-    int files = 0;
-    for (auto& entry : std::filesystem::directory_iterator(dir)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream f(entry.path(), std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(CorvaneFuzzHelpersText(bytes.data(), bytes.size()), 0);
-        ++files;
-    }
-    EXPECT_GT(files, 0);
+    Corvane::Testing::RunFuzzCorpus(std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "text",
+                                    CorvaneFuzzHelpersText);
 }
 
 TEST(PrefsFormat, RefusesEntriesOutsideTheirKind) {
