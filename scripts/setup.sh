@@ -12,6 +12,7 @@ PACKAGES=(
   python3
   clang libclang-rt-14-dev
   libchipmunk-dev g++-aarch64-linux-gnu qemu-user
+  python3-shapely
 )
 
 missing=()
