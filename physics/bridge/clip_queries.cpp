@@ -29,15 +29,25 @@ const T& NotNull(const T* p, const char* name) {
 
 Vector2 ToVector(FixedVector2 v) { return {v.x.ToFloat(), v.y.ToFloat()}; }
 
-std::vector<FSHelper::PointList> SolidOutlines(const FSHelper::Body& body) {
-    std::vector<FSHelper::PointList> outlines;
+}  // namespace
+
+std::vector<FSHelper::PointList> FSHelper::SolidOutlines(const Body& body) {
+    std::vector<PointList> outlines;
     for (const auto& fixture : body.Fixtures) {
-        if (!fixture->IsSensor()) outlines.push_back(FSHelper::GetPoints(body.GetPosition(), body.GetAngle(), *fixture->Shape));
+        if (!fixture->IsSensor()) outlines.push_back(GetPoints(body.GetPosition(), body.GetAngle(), *fixture->Shape));
     }
     return outlines;
 }
 
-}  // namespace
+FSHelper::PointList FSHelper::CirclePoints(float x, float y, float radius) {
+    PointList border;
+    border.reserve(12);
+    for (int i = 0; i < 12; ++i) {
+        const float a = (static_cast<float>(i) * 0.0174532924f) * 30.0f;
+        border.push_back({std::cos(a) * radius + x, std::sin(a) * radius + y});
+    }
+    return border;
+}
 
 Paths ClipHelper::createPolygons(const std::vector<PointList>& source) {
     Paths paths;
@@ -115,13 +125,7 @@ void FSHelper::Clip(float minX, float minY, float maxX, float maxY, const Body* 
 }
 
 void FSHelper::Clip(float x, float y, float radius, const Body* bodyB, Vector2 startPos, FixedVector2& hitPoint) {
-    PointList border;
-    border.reserve(12);
-    for (int i = 0; i < 12; ++i) {
-        const float a = (static_cast<float>(i) * 0.0174532924f) * 30.0f;
-        border.push_back({std::cos(a) * radius + x, std::sin(a) * radius + y});
-    }
-    Clip(border, bodyB, startPos, hitPoint);
+    Clip(CirclePoints(x, y, radius), bodyB, startPos, hitPoint);
 }
 
 void FSHelper::Clip(FixedVector2 pos, Fixed degree, const Shapes::Shape* shape, const Body* bodyB, Vector2 startPos,

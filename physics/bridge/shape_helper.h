@@ -88,6 +88,9 @@ public:
     static void Clip(const Body* bodyA, const Body* bodyB, FixedVector2& hitPoint);
     // All outlines placed with the first fixture's body; IndexOutOfRangeException when empty.
     static void Clip(const std::vector<std::shared_ptr<Fixture>>& fixtures, const Body* bodyB, FixedVector2& hitPoint);
+    // The query outlines: the 12-point circle and the target's solid fixtures.
+    static PointList CirclePoints(float x, float y, float radius);
+    static std::vector<PointList> SolidOutlines(const Body& body);
     static void GetClipPosition(const std::vector<PointList>& result, Vector2 startPos, Vector2 endPos,
                                 FixedVector2& hitPoint);
 };

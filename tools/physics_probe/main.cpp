@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     }
     Corvane::Tools::Probe probe;
     Corvane::Tools::RegisterPolygonCalls(probe);
+    Corvane::Tools::RegisterBridgeCalls(probe);
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

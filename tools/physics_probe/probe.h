@@ -90,6 +90,7 @@ const Json& Arg(const Json& args, size_t index);
 }  // namespace ProbeValues
 
 void RegisterPolygonCalls(Probe& probe);
+void RegisterBridgeCalls(Probe& probe);
 
 // An SVG picture of an outline (black) and its pieces (filled, one colour each).
 std::string DrawSvg(const Probe::Drawing& drawing);

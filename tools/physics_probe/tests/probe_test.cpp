@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         Corvane::Platform::ResetAllStatics();
         Corvane::Tools::RegisterPolygonCalls(probe);
+        Corvane::Tools::RegisterBridgeCalls(probe);
     }
     Json Ask(const std::string& line) { return Json::parse(probe.HandleLine(line)); }
     Probe probe;
@@ -65,6 +66,22 @@ TEST_F(ProbeTest, ObjectsCreatedWithAnIdKeepTheirChanges) {
     EXPECT_EQ(Ask(R"({"call":"Vertices.Get","args":["box"]})")["result"],
               Json::parse("[[2.0,2.0],[2.0,3.0],[1.0,3.0],[1.0,2.0]]"));
     EXPECT_EQ(Ask(R"({"call":"Vertices.Get","args":["other"]})")["error"]["type"], "KeyNotFoundException");
+}
+
+TEST_F(ProbeTest, BridgeCallsAnswerRawUnitsAndHitPoints) {
+    const Json units = Ask(R"({"call":"PhysicsBodyExtensions.UpdateBodyTransform","args":[10000,0,900000]})")["result"];
+    EXPECT_EQ(units["x"], 0x100000A90LL);
+    EXPECT_EQ(units["angleRaw"], 0x1921FC601LL);
+    EXPECT_EQ(units["degreesRaw"], 0x5A0003BF08LL);
+    const Json placed = Ask(R"({"call":"ConstraintTransform.SetTRS","args":[[0,0],0,true,[10000,0,0,10000,10000]]})")["result"];
+    EXPECT_EQ(placed["position"], Json::parse("[-1.0,0.0]"));
+    EXPECT_EQ(placed["flip"], true);
+    const Json hit = Ask(R"({"call":"FSHelper.ClipRectangle","args":[-2,-2,0,2,)"
+                         R"({"fixtures":[{"polygon":[[-1,-1],[1,-1],[1,1],[-1,1]]}]},[-5,0]]})")["result"]["hit"];
+    EXPECT_NEAR(hit[0].get<double>(), -0.5, 1e-4);
+    EXPECT_NEAR(hit[1].get<double>(), 0, 1e-4);
+    EXPECT_EQ(Ask(R"({"call":"FSHelper.ClipRectangle","args":[0,0,1,1,{"fixtures":[{"circle":0}]}]})")["error"]["type"],
+              "FormatException");
 }
 
 TEST_F(ProbeTest, EveryCallIsOnTheReferencePage) {
