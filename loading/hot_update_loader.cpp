@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "loading/resource_access.h"
+#include "loading/internal/resource_access.h"
 #include "loading/utility_asset.h"
 #include "loading/utility_assembly.h"
 #include "platform/base/errors.h"

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "loading/code_settings.h"
-#include "loading/resource_access.h"
+#include "loading/internal/resource_access.h"
 #include "loading/utility_asset.h"
 #include "loading/xxtea.h"
 #include "platform/base/errors.h"

@@ -8,7 +8,7 @@
 
 #include "loading/code_settings.h"
 #include "loading/content_statement.h"
-#include "loading/resource_access.h"
+#include "loading/internal/resource_access.h"
 #include "resources/asset.h"
 #include "resources/bundled_asset.h"
 #include "platform/base/errors.h"

@@ -1,14 +1,18 @@
 // An event whose callback list is replaced by compare-and-swap, so adding and
 // removing callbacks never takes a lock; raising it calls the list as it
-// stood when the call began.
+// stood when the call began. The raising thread keeps the list it last read
+// and reads it again only after a change.
 //
 //   AtomicEvent<void(TcpConnection*)> Connected;
 //   auto d = Connected += [](TcpConnection* c) { ... };   Connected -= d;   Connected.Invoke(conn);
 //
-// Any thread. A callback's exception leaves Invoke; later callbacks do not run.
+// Add, Remove and Clear from any thread; Invoke from one thread at a time
+// (the main thread). A callback's exception leaves Invoke; later callbacks do
+// not run.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,7 +45,10 @@ public:
         for (;;) {
             auto next = std::make_shared<List>(cur ? *cur : List{});
             next->push_back(d);
-            if (m_list.compare_exchange_weak(cur, std::shared_ptr<const List>(std::move(next)))) return;
+            if (m_list.compare_exchange_weak(cur, std::shared_ptr<const List>(std::move(next)))) {
+                Changed();
+                return;
+            }
         }
     }
     // Removes the last equal callback.
@@ -56,10 +63,16 @@ public:
             next->erase(next->begin() + static_cast<std::ptrdiff_t>(i - 1));
             std::shared_ptr<const List> replacement;
             if (!next->empty()) replacement = std::move(next);
-            if (m_list.compare_exchange_weak(cur, replacement)) return true;
+            if (m_list.compare_exchange_weak(cur, replacement)) {
+                Changed();
+                return true;
+            }
         }
     }
-    void Clear() { m_list.store(nullptr); }
+    void Clear() {
+        m_list.store(nullptr);
+        Changed();
+    }
     bool Empty() const { return m_list.load() == nullptr; }
     std::size_t Count() const {
         auto cur = m_list.load();
@@ -67,14 +80,37 @@ public:
     }
 
     void Invoke(A... args) const {
-        auto snapshot = m_list.load();
-        if (!snapshot) return;
-        for (auto& d : *snapshot) d(args...);
+        if (m_depth > 0) {
+            // Raised from one of its own callbacks: the outer call keeps the cached list.
+            auto snapshot = m_list.load();
+            if (snapshot)
+                for (auto& d : *snapshot) d(args...);
+            return;
+        }
+        std::uint64_t version = m_version.load(std::memory_order_acquire);
+        if (version != m_cachedVersion) {
+            m_cached = m_list.load();
+            m_cachedVersion = version;
+        }
+        if (!m_cached) return;
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        } depth(m_depth);
+        for (auto& d : *m_cached) d(args...);
     }
     void operator()(A... args) const { Invoke(args...); }
 
 private:
+    void Changed() { m_version.fetch_add(1, std::memory_order_acq_rel); }
+
     std::atomic<std::shared_ptr<const List>> m_list;
+    std::atomic<std::uint64_t> m_version{1};
+    // The raising thread's copy of the list, as of m_cachedVersion.
+    mutable std::shared_ptr<const List> m_cached;
+    mutable std::uint64_t m_cachedVersion = 0;
+    mutable int m_depth = 0;
 };
 
 }  // namespace Wirefold::Tcp

@@ -3,8 +3,8 @@
 //
 //   coder->Pack(bytes, n, sendBuffer);   PackMsg m = coder->Unpack(ring);  coder->ReleaseMsg(m);
 //
-// One coder per channel: Pack runs under the channel's send lock, Unpack on its
-// receive chain, ReleaseMsg on the main thread.
+// One coder per channel: Pack runs under the channel's send lock, Unpack and
+// ReleaseMsg on the thread that updates the channel (the main thread).
 #pragma once
 
 #include <cstdint>

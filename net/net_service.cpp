@@ -1,9 +1,21 @@
 #include "net/net_service.h"
 
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 
 namespace Wirefold::Tcp {
+
+struct NetService::Core {
+    asio::io_context context{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    std::mutex lock;
+    std::condition_variable ended;
+    std::atomic<bool> finished{false};  // the thread left its loop
+};
 
 namespace {
 std::mutex s_sharedLock;
@@ -55,6 +67,12 @@ NetService::NetService() : m_core(std::make_shared<Core>()) {
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return started; });
 }
+
+asio::io_context& NetService::Context() { return m_core->context; }
+
+bool NetService::Finished() const { return m_core->finished.load(std::memory_order_acquire); }
+
+void NetService::Post(std::function<void()> f) { asio::post(m_core->context, std::move(f)); }
 
 void NetService::Stop(std::chrono::milliseconds deadline) {
     if (IsIoThread())

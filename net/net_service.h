@@ -3,18 +3,21 @@
 // it with Post (fire and forget) or Call (run there and wait for the result).
 //
 //   auto service = NetService::Create();
-//   bool open = service->Call([&] { return socket.is_open(); });
+//   bool open = service->Call([&] { return socket_is_open(); });
 //
 // Any thread. Destroying the service stops its thread; handlers not run yet
 // are dropped. Call from the service's own thread runs the function at once.
 // An owner ending its connections disposes them, then calls Stop, which lets
 // their last completions run and joins the thread before anything is freed.
+// The socket library stays behind this header: only the socket
+// implementation reaches the context itself.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,9 +26,9 @@
 #include <type_traits>
 #include <utility>
 
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
-#include <asio/post.hpp>
+namespace asio {
+class io_context;
+}
 
 namespace Wirefold::Tcp {
 
@@ -40,7 +43,7 @@ public:
     NetService(const NetService&) = delete;
     NetService& operator=(const NetService&) = delete;
 
-    asio::io_context& Context() { return m_core->context; }
+    asio::io_context& Context();
     bool IsIoThread() const { return std::this_thread::get_id() == m_threadId; }
 
     // Runs what is queued or pending until nothing is left (at most `deadline`,
@@ -48,17 +51,14 @@ public:
     // Posts never run. Not from the service's own thread.
     void Stop(std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
-    template <class F>
-    void Post(F&& f) {
-        asio::post(m_core->context, std::forward<F>(f));
-    }
+    void Post(std::function<void()> f);
 
     template <class F>
     auto Call(F&& f) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
         if (IsIoThread()) return f();
         // Nothing would run the function: waiting for it would never end.
-        if (m_core->finished.load(std::memory_order_acquire))
+        if (Finished())
             throw std::system_error(std::make_error_code(std::errc::operation_canceled), "network service stopped");
         std::mutex m;
         std::condition_variable cv;
@@ -66,7 +66,7 @@ public:
         bool waiting = false;
         std::exception_ptr error;
         std::conditional_t<std::is_void_v<R>, char, std::optional<R>> result{};
-        asio::post(m_core->context, [&] {
+        Post([&] {
             try {
                 if constexpr (std::is_void_v<R>)
                     f();
@@ -91,14 +91,9 @@ public:
     }
 
 private:
-    struct Core {
-        asio::io_context context{1};
-        asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
-        std::mutex lock;
-        std::condition_variable ended;
-        std::atomic<bool> finished{false};  // the thread left its loop
-    };
+    struct Core;
     NetService();
+    bool Finished() const;
 
     std::shared_ptr<Core> m_core;
     std::thread m_thread;

@@ -27,10 +27,36 @@ struct PoolGuard {
 
 }  // namespace
 
-PackageCoder::PackageCoder() : _packBytes(MaxBodySize), _unpackBytes(MaxBodySize) { Protocol::Instance(); }
+PackageCoder::PackageCoder()
+    : _packBytes(MaxBodySize), _unpackBytes(MaxBodySize), _protocol(&Sproto::ProtocolBase::Protocol()) {
+    Protocol::Instance();
+}
 
-std::uint16_t PackageCoder::ToUInt16_ByNetworkBytes(const std::uint8_t* networkBytes, int startIndex) {
-    return static_cast<std::uint16_t>(networkBytes[startIndex] * 256 + networkBytes[startIndex + 1]);
+PackageCoder::~PackageCoder() {
+    for (auto& m : _reusable)
+        if (m) MemoryPool::Release(std::move(m));
+}
+
+std::shared_ptr<Sproto::SprotoTypeBase> PackageCoder::DecodeResponse(int tag, int offset, int size) {
+    if (tag >= 0 && tag < kReusableTags && !_reusable.empty() && _reusable[static_cast<std::size_t>(tag)]) {
+        auto message = std::move(_reusable[static_cast<std::size_t>(tag)]);
+        try {
+            message->init(_unpackBytes.data(), offset, size);
+        } catch (...) {
+            _reusable[static_cast<std::size_t>(tag)] = std::move(message);
+            throw;
+        }
+        return message;
+    }
+    auto message = _protocol->GenResponse(tag, _unpackBytes.data(), offset, size);
+    if (message && tag >= 0 && tag < kReusableTags) {
+        if (_reusable.empty()) {
+            _reusable.resize(kReusableTags);
+            _reusableType.resize(kReusableTags);
+        }
+        _reusableType[static_cast<std::size_t>(tag)] = &typeid(*message);
+    }
+    return message;
 }
 
 void PackageCoder::GetBytes_Network(std::int16_t value, std::uint8_t* bytes) { std::memcpy(bytes, &value, 2); }
@@ -39,10 +65,11 @@ void PackageCoder::Pack(std::span<const std::uint8_t> message, int length,
                         Wirefold::Tcp::BlockBuffer2<std::uint8_t>& sendBuffer) {
     if (message.empty()) throw Exception("data null or empty");
     if (length < 0 || static_cast<std::size_t>(length) > message.size()) throw Exception("sourceLength error");
-    // The length field has 16 bits; a longer body would corrupt the stream.
-    if (length > 0xFFFF) throw Exception("frame body too large, length=" + std::to_string(length));
     if (static_cast<std::int64_t>(sendBuffer.Index()) + PROTO_HEADER_SIZE + length > sendBuffer.TotalCapcity())
         throw Exception("buffer full, make a larger buffer");
+    // The length field has 16 bits; a longer body would corrupt the stream
+    // (only a send buffer larger than the standard one lets such a body through).
+    if (length > 0xFFFF) throw Exception("frame body too large, length=" + std::to_string(length));
     _sendMessageHeader[0] = static_cast<std::uint8_t>(length >> 8);
     _sendMessageHeader[1] = static_cast<std::uint8_t>(length & 0xFF);
     sendBuffer.WriteAtEnd(std::span<const std::uint8_t>(_sendMessageHeader), 0, PROTO_HEADER_SIZE);
@@ -96,23 +123,45 @@ int PackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffe
 }
 
 PackMsg PackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) {
-    int n = Unpack(receiveBuffer, _unpackBytes);
-    if (n <= 0) return PackMsg{};
-    int size = _sprotoUnPack.unpack(std::span<const std::uint8_t>(_unpackBytes), std::span<std::uint8_t>(_unpackBytes), n);
-    PoolGuard<SprotoType::Package> header{MemoryPool::Acquire<SprotoType::Package>()};
-    int offset = header.item->init(_unpackBytes.data(), 0, size);
-    auto tag = static_cast<std::int32_t>(static_cast<std::uint32_t>(header.item->HasType() ? header.item->type() : 0));
-    std::int64_t session = header.item->HasSession() ? header.item->session() : 0;
-    auto data = Sproto::ProtocolBase::Protocol().GenResponse(tag, _unpackBytes.data(), offset, size);
+    int n = CompleteFrameLength(receiveBuffer);
+    if (n < 0) return PackMsg{};
+    if (n == 0) {
+        receiveBuffer.IncreaseReaderIndex(PROTO_HEADER_SIZE);
+        return PackMsg{};
+    }
+    int size;
+    {
+        // Unpacked straight from the ring; the frame is consumed however this ends.
+        struct Consume {
+            Wirefold::Tcp::IBlockBuffer<std::uint8_t>& ring;
+            int n;
+            ~Consume() { ring.IncreaseReaderIndex(n); }
+        } consume{receiveBuffer, PROTO_HEADER_SIZE + n};
+        auto body = receiveBuffer.ReadBytes(PROTO_HEADER_SIZE + n).subspan(PROTO_HEADER_SIZE);
+        size = _sprotoUnPack.unpack(body, std::span<std::uint8_t>(_unpackBytes), n);
+    }
+    // init clears what an earlier frame left in the header.
+    int offset = _receiveHeader.init(_unpackBytes.data(), 0, size);
+    auto tag = static_cast<std::int32_t>(static_cast<std::uint32_t>(_receiveHeader.HasType() ? _receiveHeader.type() : 0));
+    std::int64_t session = _receiveHeader.HasSession() ? _receiveHeader.session() : 0;
     PackMsg msg;
+    msg.Data = DecodeResponse(tag, offset, size);
     msg.Tag = tag;
     msg.Session = session;
-    msg.Data = std::move(data);
     return msg;
 }
 
 void PackageCoder::ReleaseMsg(PackMsg msg) {
-    if (msg.Data) MemoryPool::Release(std::move(msg.Data));
+    if (!msg.Data) return;
+    // Kept for the next frame of its tag (whose decode clears it), else pooled.
+    if (msg.Tag >= 0 && msg.Tag < static_cast<int>(_reusable.size())) {
+        auto i = static_cast<std::size_t>(msg.Tag);
+        if (!_reusable[i] && _reusableType[i] == &typeid(*msg.Data)) {
+            _reusable[i] = std::move(msg.Data);
+            return;
+        }
+    }
+    MemoryPool::Release(std::move(msg.Data));
 }
 
 PackMsg LuaPackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) {

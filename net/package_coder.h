@@ -14,11 +14,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <typeinfo>
 #include <cstdint>
 #include <vector>
 
 #include "net/i_package.h"
+#include "net/protocol_base.h"
 #include "net/sproto_pack.h"
+#include "net/sproto_type.h"
 
 namespace Corvane::Runtime {
 
@@ -28,6 +32,9 @@ public:
     static constexpr int MaxBodySize = 65536;
 
     PackageCoder();
+    ~PackageCoder() override;
+    PackageCoder(const PackageCoder&) = delete;
+    PackageCoder& operator=(const PackageCoder&) = delete;
 
     void Pack(std::span<const std::uint8_t> message, int length,
               Wirefold::Tcp::BlockBuffer2<std::uint8_t>& sendBuffer) final;
@@ -40,7 +47,9 @@ public:
     // zero-length frame is consumed and also gives 0).
     int Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer, std::vector<std::uint8_t>& message);
 
-    static std::uint16_t ToUInt16_ByNetworkBytes(const std::uint8_t* networkBytes, int startIndex);
+    static std::uint16_t ToUInt16_ByNetworkBytes(const std::uint8_t* networkBytes, int startIndex) {
+        return static_cast<std::uint16_t>(networkBytes[startIndex] * 256 + networkBytes[startIndex + 1]);
+    }
     // Stores value's two bytes as they lie in memory (low byte first here).
     static void GetBytes_Network(std::int16_t value, std::uint8_t* bytes);
 
@@ -49,12 +58,24 @@ protected:
     int CompleteFrameLength(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer);
 
 private:
+    // The response of tag decoded from _unpackBytes, into the coder's kept
+    // object of that type when it has one, else into one from the object pool.
+    std::shared_ptr<Sproto::SprotoTypeBase> DecodeResponse(int tag, int offset, int size);
+    static constexpr int kReusableTags = 256;
+
+private:
     std::array<std::uint8_t, 2> _sendMessageHeader{};
     std::array<std::uint8_t, 2> _receiveMessageHeader{};
     std::vector<std::uint8_t> _packBytes;
     std::vector<std::uint8_t> _unpackBytes;
     Sproto::SprotoPack _sprotoPack;
     Sproto::SprotoPack _sprotoUnPack;
+    // Receive side, reused for every frame: the header, and per tag one
+    // decoded message given back by ReleaseMsg (and its type).
+    SprotoType::Package _receiveHeader;
+    std::vector<std::shared_ptr<Sproto::SprotoTypeBase>> _reusable;
+    std::vector<const std::type_info*> _reusableType;
+    Sproto::ProtocolFunctionDictionary* _protocol;
 };
 
 class LuaPackageCoder : public PackageCoder {

@@ -38,14 +38,13 @@ struct Fd {
 
 }  // namespace
 
-std::int64_t IcmpEchoSender::Send(const asio::ip::address& address, int timeoutMs) {
-    if (!address.is_v4()) throw Corvane::Platform::NotSupportedException("ping needs an IPv4 address");
+std::int64_t IcmpEchoSender::Send(const IPAddress& address, int timeoutMs) {
+    if (!address.IsV4()) throw Corvane::Platform::NotSupportedException("ping needs an IPv4 address");
     Fd s{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP)};
     if (s.fd < 0) ThrowErrno();
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    auto bytes = address.to_v4().to_bytes();
-    std::memcpy(&to.sin_addr, bytes.data(), 4);
+    std::memcpy(&to.sin_addr, address.Bytes().data(), 4);
 
     std::uint16_t sequence = ++m_sequence;
     std::uint8_t packet[16] = {};
@@ -88,7 +87,7 @@ IcmpEchoSender& Ping::sender() {
 std::int64_t Ping::GetPint(const std::shared_ptr<TcpConnection>& tcpConnection) {
     if (!tcpConnection) throw Corvane::Platform::ArgumentNullException("Value cannot be null.", "tcpConnection");
     auto endPoint = tcpConnection->RemoteEndPoint();
-    std::int64_t ms = sender().Send(endPoint.address(), 4000);
+    std::int64_t ms = sender().Send(endPoint.Address, 4000);
     return ms < 0 ? 0 : ms;
 }
 

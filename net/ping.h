@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <memory>
 
-#include <asio/ip/address.hpp>
-
 #include "net/tcp_connection.h"
 
 namespace Wirefold::Tcp {
@@ -20,7 +18,7 @@ namespace Wirefold::Tcp {
 class IcmpEchoSender {
 public:
     // Milliseconds from request to reply, or -1 when none came within timeoutMs.
-    std::int64_t Send(const asio::ip::address& address, int timeoutMs);
+    std::int64_t Send(const IPAddress& address, int timeoutMs);
 
 private:
     std::atomic<std::uint16_t> m_sequence{0};

@@ -23,4 +23,6 @@ Protocol::Protocol() {
     table.SetRequest<S2C_versionInfo::request>(S2C_versionInfo_Tag);
     table.SetProtocol<S2C_versionInfo::response>(S2C_versionInfo_Tag);
     table.SetResponse<S2C_versionInfo::response>(S2C_versionInfo_Tag);
+    // Read on every frame from now on, without a lock.
+    table.Freeze();
 }

@@ -5,9 +5,11 @@
 //   int tag = ProtocolBase::Protocol().GetTag(msg);          // KeyNotFoundException if unknown
 //   auto rsp = ProtocolBase::Protocol().GenResponse(104, body, offset, length);
 //
-// Safe from any thread (registration takes a writer lock, lookups a reader lock).
+// Safe from any thread. Registration takes a writer lock; once the table is
+// frozen (after start-up) it refuses registration and lookups take no lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,19 +29,26 @@ public:
     template <class T>
     void SetProtocol(int tag) {
         std::unique_lock lock(m_lock);
+        RefuseWhenFrozen();
         m_tags[std::type_index(typeid(T))] = tag;
         m_meta[tag];
     }
     template <class T>
     void SetRequest(int tag) {
         std::unique_lock lock(m_lock);
+        RefuseWhenFrozen();
         m_meta[tag].Request = &Make<T>;
     }
     template <class T>
     void SetResponse(int tag) {
         std::unique_lock lock(m_lock);
+        RefuseWhenFrozen();
         m_meta[tag].Response = &Make<T>;
     }
+
+    // Later registrations throw InvalidOperationException.
+    void Freeze() { m_frozen.store(true, std::memory_order_release); }
+    bool IsFrozen() const { return m_frozen.load(std::memory_order_acquire); }
 
     int GetTag(const std::type_info& type) const;
     int GetTag(const SprotoTypeBase& message) const { return GetTag(typeid(message)); }
@@ -58,8 +67,13 @@ private:
         return Corvane::Runtime::MemoryPool::Acquire<T>();
     }
     static std::shared_ptr<SprotoTypeBase> Gen(Factory f, const std::uint8_t* buffer, int offset, int length);
+    void RefuseWhenFrozen() const;
+    // A reader lock until the table is frozen; none afterwards.
+    std::shared_lock<std::shared_mutex> ReadLock() const;
+    const MetaInfo& Meta(int tag) const;
 
     mutable std::shared_mutex m_lock;
+    std::atomic<bool> m_frozen{false};
     std::map<std::type_index, int> m_tags;
     std::map<int, MetaInfo> m_meta;
 };

@@ -1,5 +1,6 @@
 #include "net/tcp_connection.h"
 
+#include "net/package_coder.h"
 #include "net/protocol_base.h"
 #include "platform/app/application.h"
 
@@ -8,18 +9,50 @@ namespace Wirefold::Tcp {
 using Corvane::Platform::Exception;
 using SprotoType::PackMsg;
 
+namespace {
+constexpr int kHeader = Corvane::Runtime::PackageCoder::PROTO_HEADER_SIZE;
+}  // namespace
+
 TcpConnection::TcpConnection(std::shared_ptr<IPackage> package, int channel, std::shared_ptr<NetService> service)
     : TcpSocket(65536, std::move(service)), _package(std::move(package)), m_Channel(channel) {
     if (!_package) Enqueue(static_cast<std::int32_t>(NetworkEvent::Error), std::make_exception_ptr(Exception("package is null")));
 }
 
-TcpConnection::~TcpConnection() { ReleaseQueued(); }
+TcpConnection::~TcpConnection() = default;
 
 void TcpConnection::Enqueue(std::int32_t tag, std::exception_ptr ex) {
-    PackMsg msg;
-    msg.Tag = tag;
-    msg.Exception = std::move(ex);
-    _receivedMsgQueue.Enqueue(std::move(msg));
+    QueuedEvent e;
+    e.msg.Tag = tag;
+    e.msg.Exception = std::move(ex);
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    // Every byte published so far came before the event; positions never go back.
+    e.position = ReceiveBuffer().WritePosition();
+    if (!m_events.empty() && m_events.back().position > e.position) e.position = m_events.back().position;
+    m_events.push_back(std::move(e));
+    m_eventCount.store(m_events.size(), std::memory_order_release);
+}
+
+bool TcpConnection::PeekEvent(std::int64_t& position) {
+    if (m_eventCount.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    if (m_events.empty()) return false;
+    position = m_events.front().position;
+    return true;
+}
+
+PackMsg TcpConnection::PopEvent() {
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    PackMsg msg = std::move(m_events.front().msg);
+    m_events.pop_front();
+    m_eventCount.store(m_events.size(), std::memory_order_release);
+    return msg;
+}
+
+void TcpConnection::DropEvents() {
+    if (m_eventCount.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    m_events.clear();
+    m_eventCount.store(0, std::memory_order_release);
 }
 
 void TcpConnection::ConnectedEvent() { Enqueue(static_cast<std::int32_t>(NetworkEvent::CONNECT_SUCCESS)); }
@@ -28,26 +61,38 @@ void TcpConnection::ExceptionEvent(std::exception_ptr ex) {
     Enqueue(static_cast<std::int32_t>(NetworkEvent::Error), std::move(ex));
 }
 
-void TcpConnection::ReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) {
+void TcpConnection::ReceiveBytesEvent(ReceiveRing&) {
+    // Without a coder nothing can be cut: the first receive ends the chain.
     if (!_package) throw Exception("package is null");
-    // Frames cut before a failing one are still delivered.
-    struct Flush {
-        TcpConnection* self;
-        ~Flush() { self->_receivedMsgQueue.EnqueueAll(self->m_received); }
-    } flush{this};
-    for (;;) {
-        int before = buffer.ReadableBytes();
-        PackMsg msg = _package->Unpack(buffer);
-        if (msg.Tag == 0 && msg.Session == 0) {
-            // A consumed zero-length frame must not hold up the frames behind it.
-            if (buffer.ReadableBytes() < before) continue;
-            return;
-        }
-        m_received.push_back(std::move(msg));
-        // Hand over in small batches, so that the main thread can dispatch
-        // while the rest of a large read is still being cut.
-        if (m_received.size() >= kHandOverBatch) _receivedMsgQueue.EnqueueAll(m_received);
+}
+
+int TcpConnection::AnnouncedLength(std::int64_t at) const {
+    const auto& ring = ReceiveBuffer();
+    if (ring.WritePosition() - at < kHeader) return -1;
+    int capacity = ring.TotalCapacity();
+    const std::uint8_t* bytes = ring.Buffer();
+    int o = ring.Offset(at);
+    return bytes[o] << 8 | bytes[o + 1 == capacity ? 0 : o + 1];
+}
+
+std::int64_t TcpConnection::NextFrameEnd(std::int64_t at) const {
+    int n = AnnouncedLength(at);
+    if (n < 0) return -1;
+    // A frame the ring can never hold goes to the coder, which reports it.
+    if (n + kHeader > ReceiveBuffer().TotalCapacity()) return at + kHeader;
+    if (ReceiveBuffer().WritePosition() - at < n + kHeader) return -1;
+    return at + kHeader + n;
+}
+
+std::size_t TcpConnection::QueuedCount() const {
+    std::size_t count = m_eventCount.load(std::memory_order_acquire);
+    if (!_package || ReceivingStopped()) return count;
+    std::int64_t at = ReceiveBuffer().ReadPosition();
+    for (std::int64_t end; (end = NextFrameEnd(at)) >= 0; at = end) {
+        ++count;
+        if (AnnouncedLength(at) + kHeader > ReceiveBuffer().TotalCapacity()) break;  // never whole
     }
+    return count;
 }
 
 void TcpConnection::Send(const std::shared_ptr<Sproto::SprotoTypeBase>& data, RpcRspHandler rpcRspHandler) {
@@ -91,34 +136,62 @@ void TcpConnection::Send(std::span<const std::uint8_t> data) {
 }
 
 void TcpConnection::Update() {
-    if (m_dispatchDepth > 0) {
-        // A callback updating its own connection: one record at a time.
-        for (int i = 0; i < MaxDispatchPerUpdate; ++i) {
-            PackMsg msg;
-            if (!_receivedMsgQueue.TryDequeue(msg)) break;
-            Dispatch(msg);
-        }
-    } else if (!_receivedMsgQueue.IsEmpty()) {
-        auto& batch = m_dispatching;
-        batch.clear();
-        std::size_t n = _receivedMsgQueue.TryDequeueMany(batch, MaxDispatchPerUpdate);
-        std::size_t i = 0;
-        ++m_dispatchDepth;
-        try {
-            for (; i < n; ++i) Dispatch(batch[i]);
-        } catch (...) {
-            --m_dispatchDepth;
-            // The record that threw is dropped; the ones after it stay queued.
-            _receivedMsgQueue.PushFront(batch.begin() + static_cast<std::ptrdiff_t>(i + 1), batch.end());
-            batch.clear();
-            throw;
-        }
-        --m_dispatchDepth;
-        batch.clear();
-    }
+    if (IsDisposed())
+        DropEvents();
+    else
+        Deliver();
     if (m_HeartBeatState) {
         auto heartBeat = m_HeartBeatState;  // a callback may clear the property
         heartBeat->Update();
+    }
+}
+
+void TcpConnection::Deliver() {
+    // Room made here lets a paused reader go on, also when a callback throws.
+    struct Resume {
+        TcpConnection* self;
+        ~Resume() {
+            try {
+                self->ResumeReceiving();
+            } catch (...) {
+            }
+        }
+    } resume{this};
+    auto& ring = ReceiveBuffer();
+    for (int dispatched = 0; dispatched < MaxDispatchPerUpdate && !IsDisposed();) {
+        bool cutting = _package && !ReceivingStopped();
+        // An event goes before every frame that was not whole when it happened;
+        // frames whole now ended before any event queued later.
+        std::int64_t eventAt = 0;
+        if (PeekEvent(eventAt)) {
+            std::int64_t frameEnd = cutting ? NextFrameEnd(ring.ReadPosition()) : -1;
+            if (frameEnd < 0 || frameEnd > eventAt) {
+                PackMsg event = PopEvent();
+                ++dispatched;
+                Dispatch(event);
+                continue;
+            }
+        }
+        if (!cutting) break;
+        std::int64_t before = ring.ReadPosition();
+        PackMsg msg = [&] {
+            try {
+                return _package->Unpack(ring);
+            } catch (...) {
+                // A frame that cannot be decoded ends the receiving; the bytes behind it stay.
+                StopReceiving();
+                PackMsg error;
+                error.Tag = static_cast<std::int32_t>(NetworkEvent::Error);
+                error.Exception = std::current_exception();
+                return error;
+            }
+        }();
+        if (msg.Tag == 0 && msg.Session == 0) {
+            if (ring.ReadPosition() != before) continue;  // a zero-length frame
+            break;
+        }
+        ++dispatched;
+        Dispatch(msg);
     }
 }
 
@@ -148,19 +221,10 @@ void TcpConnection::Dispatch(PackMsg& msg) {
     }
 }
 
-void TcpConnection::ReleaseQueued() {
-    // Records nobody will dispatch any more still go back through the coder.
-    PackMsg msg;
-    while (_receivedMsgQueue.TryDequeue(msg)) {
-        if (msg.Tag > 0 && _package) _package->ReleaseMsg(std::move(msg));
-        msg = PackMsg{};
-    }
-}
-
 void TcpConnection::Dispose() {
     if (IsDisposed()) return;
     TcpSocket::Dispose();
-    ReleaseQueued();
+    DropEvents();
 }
 
 }  // namespace Wirefold::Tcp

@@ -1,27 +1,31 @@
-// A numbered network channel: a TcpSocket with a coder, a queue through which
-// received messages and connection events cross to the main thread, request
-// and reply sessions, and an optional heartbeat.
+// A numbered network channel: a TcpSocket with a coder, request and reply
+// sessions, and an optional heartbeat. The I/O thread only moves bytes into
+// the receive ring; Update cuts, decodes and dispatches the frames on the main
+// thread, in order. Connection events cross in a small queue, each marked
+// with the ring position at which it happened, so that it is delivered after
+// the frames received before it.
 //
 //   auto c = std::make_shared<TcpConnection>(std::make_shared<PackageCoder>(), 0);
 //   c->ReceiveMessage += [](TcpConnection*, Sproto::SprotoTypeBase* m, ByteArraySpan raw) { ... };
 //   c->Connect("127.0.0.1", 7000);  c->Send(request, handler);  c->Update();  // once per frame
 //
 // Threads: Send, Update and the event callbacks on the main thread; the
-// socket completions queue records from the I/O thread. Errors of Send other
+// socket completions fill the ring and queue events from the I/O thread. Errors of Send other
 // than socket errors (no coder, a type missing from the protocol table, a
 // frame the coder refuses) throw to the caller; socket errors are queued as
 // NetworkEvent::Error. Dispose() ends the connection; until then pending
 // completions keep it alive.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <unordered_map>
-#include <vector>
 
 #include "net/atomic_event.h"
-#include "net/concurrent_queue.h"
 #include "net/i_package.h"
 #include "net/pack_msg.h"
 #include "net/tcp_socket.h"
@@ -75,8 +79,8 @@ public:
 
     void Dispose() override;
 
-    // Records waiting for dispatch.
-    std::size_t QueuedCount() const { return _receivedMsgQueue.Count(); }
+    // Records waiting for dispatch: queued events and whole frames in the ring.
+    std::size_t QueuedCount() const;
     // The last session number handed out.
     std::int32_t LastSession() const { return _session; }
 
@@ -85,27 +89,34 @@ protected:
     void ConnectedEvent() override;
     void DisconnectedEvent() override;
     void ExceptionEvent(std::exception_ptr ex) override;
-    void ReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) override;
+    void ReceiveBytesEvent(ReceiveRing& buffer) override;
 
 private:
+    // A connection event and the ring position at which it happened.
+    struct QueuedEvent {
+        std::int64_t position = 0;
+        SprotoType::PackMsg msg;
+    };
+
+    void Deliver();
     void Dispatch(SprotoType::PackMsg& msg);
-    void ReleaseQueued();
     void Enqueue(std::int32_t tag, std::exception_ptr ex = nullptr);
+    bool PeekEvent(std::int64_t& position);
+    SprotoType::PackMsg PopEvent();
+    void DropEvents();
+    // The body length announced by the frame header at ring position at, or -1.
+    int AnnouncedLength(std::int64_t at) const;
+    // End position of the frame starting at at when it is whole, else -1.
+    std::int64_t NextFrameEnd(std::int64_t at) const;
 
     std::shared_ptr<IPackage> _package;
-    ConcurrentQueue<SprotoType::PackMsg> _receivedMsgQueue;
     int m_Channel;
     std::shared_ptr<IHeartBeat> m_HeartBeatState;
     std::int32_t _session = 0;
     std::unordered_map<std::int32_t, RpcRspHandler> _rspDict;
-    // The receive chain and the main thread each keep their scratch on a
-    // cache line of its own (the class is padded to whole lines): a polling
-    // Update must not slow the cutting down.
-    static constexpr std::size_t kLine = 64;
-    static constexpr std::size_t kHandOverBatch = 32;
-    alignas(kLine) std::vector<SprotoType::PackMsg> m_received;     // receive chain: frames cut in one completion
-    alignas(kLine) std::vector<SprotoType::PackMsg> m_dispatching;  // main thread: records of the current Update
-    int m_dispatchDepth = 0;
+    mutable std::mutex m_eventLock;
+    std::deque<QueuedEvent> m_events;  // under m_eventLock
+    std::atomic<std::size_t> m_eventCount{0};
 };
 
 }  // namespace Wirefold::Tcp

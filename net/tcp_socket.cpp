@@ -3,12 +3,15 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 
 #include <asio/connect.hpp>
 #include <asio/dispatch.hpp>
 #include <asio/error.hpp>
+#include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
 #include "platform/base/statics.h"
@@ -17,11 +20,47 @@ namespace Wirefold::Tcp {
 
 using Corvane::Platform::Exception;
 
+struct TcpSocket::Io {
+    std::unique_ptr<asio::ip::tcp::socket> socket;
+    std::uint64_t generation = 0;      // which socket a completion belongs to
+    std::uint64_t readGeneration = 0;  // the socket with a receive outstanding, 0 when none
+};
+
 namespace {
 const bool s_reset = Corvane::Platform::RegisterResetHook([] {
     TcpSocket::SendTimeout.store(1000);
     TcpSocket::UseSync.store(false);
 });
+
+std::error_code NotConnected() { return std::error_code(ENOTCONN, std::system_category()); }
+
+asio::ip::tcp::endpoint ToAsio(const IPEndPoint& e) {
+    asio::ip::address a;
+    auto bytes = e.Address.Bytes();
+    if (e.Address.IsV4()) {
+        asio::ip::address_v4::bytes_type b;
+        std::copy(bytes.begin(), bytes.end(), b.begin());
+        a = asio::ip::address_v4(b);
+    } else {
+        asio::ip::address_v6::bytes_type b;
+        std::copy(bytes.begin(), bytes.end(), b.begin());
+        a = asio::ip::address_v6(b);
+    }
+    return {a, e.Port};
+}
+
+IPEndPoint FromAsio(const asio::ip::tcp::endpoint& e) {
+    IPEndPoint out;
+    if (e.address().is_v4()) {
+        auto b = e.address().to_v4().to_bytes();
+        out.Address = IPAddress::FromBytes(b);
+    } else {
+        auto b = e.address().to_v6().to_bytes();
+        out.Address = IPAddress::FromBytes(b);
+    }
+    out.Port = e.port();
+    return out;
+}
 }  // namespace
 
 void SendState::Reset() {
@@ -44,8 +83,9 @@ bool SendState::IsTimeOut() const {
 
 TcpSocket::TcpSocket(int bufferSize, std::shared_ptr<NetService> service)
     : m_service(service ? std::move(service) : NetService::Shared()),
+      m_io(std::make_unique<Io>()),
       m_sendBuffer(std::make_unique<BlockBuffer2<std::uint8_t>>(bufferSize)),
-      m_receiveBuffer(std::make_unique<BlockBuffer<std::uint8_t>>(bufferSize)) {
+      m_receiveBuffer(std::make_unique<ReceiveRing>(bufferSize)) {
     (void)s_reset;
 }
 
@@ -81,7 +121,7 @@ void TcpSocket::Connect(const IPAddress& ip, int port) {
             Corvane::Platform::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", "port")));
         return;
     }
-    Connect(EndPoint(ip, static_cast<std::uint16_t>(port)));
+    Connect(EndPoint{ip, static_cast<std::uint16_t>(port)});
 }
 
 void TcpSocket::Connect(const std::string& ip, int port) { ResolveAndConnect(ip, port); }
@@ -98,7 +138,7 @@ void TcpSocket::ResolveAndConnect(const std::string& host, int port) {
         asio::ip::tcp::resolver resolver(m_service->Context());
         auto results = resolver.resolve(host, std::to_string(port));
         if (results.empty()) throw SocketException(asio::error::host_not_found);
-        endPoint = results.begin()->endpoint();
+        endPoint = FromAsio(results.begin()->endpoint());
     } catch (const std::system_error& e) {
         Report(std::make_exception_ptr(SocketException(e.code())));
         return;
@@ -109,21 +149,29 @@ void TcpSocket::ResolveAndConnect(const std::string& host, int port) {
     Connect(endPoint);
 }
 
+void TcpSocket::CloseSocket() {
+    {
+        // A synchronous send on another thread must not write to a closed descriptor.
+        std::lock_guard<std::recursive_mutex> lock(_sendLocker);
+        m_sendFd = -1;
+    }
+    std::error_code ignored;
+    if (m_io->socket) m_io->socket->close(ignored);
+}
+
 void TcpSocket::StartConnect(const EndPoint& endPoint) {
     try {
         if (IsDisposed()) return;  // a socket opened now would never be closed
-        if (m_socket && m_socket->is_open()) {
-            // A socket replaced by a new connect is closed, not leaked.
-            std::error_code ignored;
-            m_socket->close(ignored);
-        }
+        // A socket replaced by a new connect is closed, not leaked.
+        if (m_io->socket && m_io->socket->is_open()) CloseSocket();
         m_connected.store(false, std::memory_order_release);
-        std::uint64_t generation = ++m_generation;
-        m_socket = std::make_unique<asio::ip::tcp::socket>(m_service->Context());
-        m_socket->open(endPoint.protocol());
-        m_socket->set_option(asio::ip::tcp::no_delay(true));
+        std::uint64_t generation = ++m_io->generation;
+        auto asioEndPoint = ToAsio(endPoint);
+        m_io->socket = std::make_unique<asio::ip::tcp::socket>(m_service->Context());
+        m_io->socket->open(asioEndPoint.protocol());
+        m_io->socket->set_option(asio::ip::tcp::no_delay(true));
         auto self = shared_from_this();
-        m_socket->async_connect(endPoint, [self, generation](const std::error_code& ec) {
+        m_io->socket->async_connect(asioEndPoint, [self, generation](const std::error_code& ec) {
             self->OnConnected(generation, ec);
         });
     } catch (const std::system_error& e) {
@@ -135,10 +183,14 @@ void TcpSocket::StartConnect(const EndPoint& endPoint) {
 
 void TcpSocket::OnConnected(std::uint64_t generation, const std::error_code& ec) {
     try {
-        if (generation != m_generation || IsDisposed()) return;
+        if (generation != m_io->generation || IsDisposed()) return;
         if (ec) {
             Report(std::make_exception_ptr(SocketException(ec)));
             return;
+        }
+        {
+            std::lock_guard<std::recursive_mutex> lock(_sendLocker);
+            m_sendFd = m_io->socket->native_handle();
         }
         m_connected.store(true, std::memory_order_release);
         ConnectedEvent();
@@ -150,17 +202,28 @@ void TcpSocket::OnConnected(std::uint64_t generation, const std::error_code& ec)
 
 void TcpSocket::ReceiveBytes() {
     try {
-        if (IsDisposed() || !m_socket || !SocketConnected()) return;
+        auto& io = *m_io;
+        if (IsDisposed() || !io.socket || !SocketConnected() || ReceivingStopped()) return;
+        if (io.readGeneration == io.generation) return;  // one receive at a time
         auto& ring = *m_receiveBuffer;
-        int room = ring.GetCurrentCapacity();
-        // A receive of nothing would read as the peer closing.
-        if (room <= 0) throw Exception("receive buffer full");
+        auto regions = ring.FreeRegions();
+        if (regions[0].empty()) {
+            // Full: stop reading until the reader makes room. Announce the
+            // pause, then look again, so that room made meanwhile is not missed.
+            m_readPaused.store(true, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            regions = ring.FreeRegions();
+            if (regions[0].empty()) return;
+            if (!m_readPaused.exchange(false, std::memory_order_acq_rel)) return;  // the reader resumes us
+        }
+        std::array<asio::mutable_buffer, 2> buffers{asio::buffer(regions[0].data(), regions[0].size()),
+                                                    asio::buffer(regions[1].data(), regions[1].size())};
         auto self = shared_from_this();
-        std::uint64_t generation = m_generation;
-        m_socket->async_read_some(asio::buffer(ring.Buffer() + ring.WriterIndex(), static_cast<std::size_t>(room)),
-                                  [self, generation](const std::error_code& e, std::size_t n) {
-                                      self->OnReceived(generation, e, n);
-                                  });
+        std::uint64_t generation = io.generation;
+        io.readGeneration = generation;
+        io.socket->async_read_some(buffers, [self, generation](const std::error_code& e, std::size_t n) {
+            self->OnReceived(generation, e, n);
+        });
     } catch (const std::system_error& e) {
         Report(std::make_exception_ptr(SocketException(e.code())));
     } catch (...) {
@@ -168,9 +231,20 @@ void TcpSocket::ReceiveBytes() {
     }
 }
 
+void TcpSocket::ResumeReceiving() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!m_readPaused.load(std::memory_order_relaxed)) return;
+    if (m_receiveBuffer->FreeBytes() == 0 || !m_readPaused.exchange(false, std::memory_order_acq_rel)) return;
+    auto self = shared_from_this();
+    m_service->Post([self] { self->ReceiveBytes(); });
+}
+
 void TcpSocket::OnReceived(std::uint64_t generation, const std::error_code& ec, std::size_t n) {
     try {
-        if (generation != m_generation || IsDisposed() || !m_socket || !SocketConnected()) return;
+        auto& io = *m_io;
+        if (io.readGeneration == generation) io.readGeneration = 0;
+        if (generation != io.generation || IsDisposed() || !io.socket || !SocketConnected() || ReceivingStopped())
+            return;
         if (ec == asio::error::eof || (!ec && n == 0)) {
             DoDisconnect();
             return;
@@ -183,16 +257,10 @@ void TcpSocket::OnReceived(std::uint64_t generation, const std::error_code& ec, 
         auto& ring = *m_receiveBuffer;
         ring.IncreaseWriterIndex(static_cast<int>(n));
         ReceiveBytesEvent(ring);
-        EndReceiveBytesEvent(ring);
         ReceiveBytes();
     } catch (...) {
         Report(std::current_exception());
     }
-}
-
-void TcpSocket::EndReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) {
-    if (buffer.ReadableBytes() == 0) buffer.ResetIndex();
-    if (buffer.WriterIndex() == buffer.TotalCapacity()) buffer.IncreaseWriterIndex(-buffer.WriterIndex());
 }
 
 void TcpSocket::SendBytes(std::span<const std::uint8_t> bytes) {
@@ -230,37 +298,38 @@ void TcpSocket::_SendBytesInBuffer() {
             _sendState.SendResult = handle;
             const std::uint8_t* data = buffer.Buffer();
             m_service->Post([self, handle, data, length] {
-                std::uint64_t generation = self->m_generation;
-                if (!self->m_socket || !self->m_socket->is_open()) {
+                auto& io = *self->m_io;
+                std::uint64_t generation = io.generation;
+                if (!io.socket || !io.socket->is_open()) {
                     self->OnSent(generation, asio::error::not_connected, 0);
                     return;
                 }
-                self->m_socket->async_write_some(
-                    asio::buffer(data, static_cast<std::size_t>(length)),
-                    [self, handle, generation](const std::error_code& ec, std::size_t n) {
-                        handle->MarkCompleted();
-                        self->OnSent(generation, ec, n);
-                    });
+                io.socket->async_write_some(asio::buffer(data, static_cast<std::size_t>(length)),
+                                            [self, handle, generation](const std::error_code& ec, std::size_t n) {
+                                                handle->MarkCompleted();
+                                                self->OnSent(generation, ec, n);
+                                            });
             });
             return;
         }
-        // Synchronous: the I/O thread tries the socket once without blocking;
-        // what it does not take stays at the head of the buffer.
-        const std::uint8_t* data = buffer.Buffer();
-        std::size_t sent = m_service->Call([this, data, length]() -> std::size_t {
-            if (!m_socket || !m_socket->is_open()) throw SocketException(asio::error::not_connected);
-            if (!m_socket->non_blocking()) m_socket->non_blocking(true);
-            std::error_code ec;
-            std::size_t n = m_socket->write_some(asio::buffer(data, static_cast<std::size_t>(length)), ec);
-            if (ec == asio::error::would_block || ec == asio::error::try_again) return 0;
-            if (ec) {
+        // Bytes already waiting for the socket go first.
+        if (m_flushPending) return;
+        // Synchronous: one non-blocking write on this thread; what the socket
+        // does not take stays at the head of the buffer for the I/O thread.
+        if (m_sendFd < 0) throw SocketException(NotConnected());
+        ssize_t sent;
+        do {
+            sent = ::send(m_sendFd, buffer.Buffer(), static_cast<std::size_t>(length), MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                std::error_code ec(errno, std::system_category());
                 m_connected.store(false, std::memory_order_release);
                 throw SocketException(ec);
             }
-            return n;
-        });
+            sent = 0;
+        }
         if (sent > 0) buffer.ReadFromHead(static_cast<int>(sent), nullptr);
-        // Left-over bytes would otherwise wait for the next send call.
         if (buffer.Index() > 0) ScheduleFlush();
     } catch (const std::system_error& e) {
         Report(std::make_exception_ptr(SocketException(e.code())));
@@ -274,30 +343,24 @@ void TcpSocket::ScheduleFlush() {
     m_flushPending = true;
     auto self = shared_from_this();
     m_service->Post([self] {
-        if (!self->m_socket || !self->m_socket->is_open()) {
+        auto& io = *self->m_io;
+        if (!io.socket || !io.socket->is_open()) {
             std::lock_guard<std::recursive_mutex> lock(self->_sendLocker);
             self->m_flushPending = false;
             return;
         }
-        std::uint64_t generation = self->m_generation;
-        self->m_socket->async_wait(asio::socket_base::wait_write, [self, generation](const std::error_code&) {
-            self->FlushWhenWritable(generation);
-        });
+        std::uint64_t generation = io.generation;
+        io.socket->async_wait(asio::socket_base::wait_write,
+                              [self, generation](const std::error_code&) { self->FlushWhenWritable(generation); });
     });
 }
 
 void TcpSocket::FlushWhenWritable(std::uint64_t generation) {
     try {
-        // The main thread may hold the send lock while it waits for this
-        // thread: never block on it here, try again after other work.
-        std::unique_lock<std::recursive_mutex> lock(_sendLocker, std::try_to_lock);
-        if (!lock.owns_lock()) {
-            auto self = shared_from_this();
-            m_service->Post([self, generation] { self->FlushWhenWritable(generation); });
-            return;
-        }
+        // No holder of the send lock waits for this thread, so blocking on it is safe.
+        std::lock_guard<std::recursive_mutex> lock(_sendLocker);
         m_flushPending = false;
-        if (generation != m_generation || IsDisposed() || !SocketConnected()) return;
+        if (generation != m_io->generation || IsDisposed() || !SocketConnected()) return;
         _SendBytesInBuffer();
     } catch (...) {
         Report(std::current_exception());
@@ -306,13 +369,8 @@ void TcpSocket::FlushWhenWritable(std::uint64_t generation) {
 
 void TcpSocket::OnSent(std::uint64_t generation, const std::error_code& ec, std::size_t n) {
     try {
-        std::unique_lock<std::recursive_mutex> lock(_sendLocker, std::try_to_lock);
-        if (!lock.owns_lock()) {
-            auto self = shared_from_this();
-            m_service->Post([self, generation, ec, n] { self->OnSent(generation, ec, n); });
-            return;
-        }
-        if (IsDisposed() || generation != m_generation) {
+        std::unique_lock<std::recursive_mutex> lock(_sendLocker);
+        if (IsDisposed() || generation != m_io->generation) {
             // The buffer was kept for this send; now nothing reads it.
             if (m_dropSendBufferAfterSend) m_sendBuffer->Dispose();
             return;
@@ -357,21 +415,19 @@ void TcpSocket::Disconnect() {
 
 void TcpSocket::DoDisconnect() {
     try {
-        if (!m_socket) {
+        auto& socket = m_io->socket;
+        if (!socket) {
             DisconnectedEvent();
             return;
         }
         m_connected.store(false, std::memory_order_release);
         std::error_code ec;
-        m_socket->shutdown(asio::socket_base::shutdown_both, ec);
+        socket->shutdown(asio::socket_base::shutdown_both, ec);
+        CloseSocket();
         if (ec) {
             Report(std::make_exception_ptr(SocketException(ec)));
-            std::error_code ignored;
-            m_socket->close(ignored);
             return;
         }
-        std::error_code ignored;
-        m_socket->close(ignored);
         DisconnectedEvent();
     } catch (...) {
         Report(std::current_exception());
@@ -404,23 +460,24 @@ bool TcpSocket::SendPending() const {
 
 TcpSocket::EndPoint TcpSocket::RemoteEndPoint() const {
     return m_service->Call([this]() -> EndPoint {
-        if (!m_socket) throw SocketException(asio::error::not_connected);
-        return m_socket->remote_endpoint();
+        if (!m_io->socket) throw SocketException(asio::error::not_connected);
+        return FromAsio(m_io->socket->remote_endpoint());
     });
 }
 
 bool TcpSocket::PollReliable() const {
     return m_service->Call([this]() -> bool {
-        if (!m_socket || !m_socket->is_open() || !SocketConnected()) return false;
+        auto& socket = m_io->socket;
+        if (!socket || !socket->is_open() || !SocketConnected()) return false;
         pollfd p{};
-        p.fd = m_socket->native_handle();
+        p.fd = socket->native_handle();
         p.events = POLLIN;
         timespec wait{0, 1000};
         int r = ::ppoll(&p, 1, &wait, nullptr);
         if (r < 0 || (p.revents & (POLLERR | POLLNVAL))) return false;
         if (r == 0 || !(p.revents & (POLLIN | POLLHUP))) return true;
         std::error_code ec;
-        std::size_t available = m_socket->available(ec);
+        std::size_t available = socket->available(ec);
         if (ec) return false;
         return available > 0;
     });

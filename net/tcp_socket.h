@@ -1,16 +1,21 @@
 // One TCP connection: the socket, the linear send buffer and the receive ring.
-// Connects asynchronously, keeps one receive outstanding that writes straight
-// into the ring, and sends synchronously (default) or asynchronously
+// Connects asynchronously and keeps one receive outstanding that writes
+// straight into the ring; sends synchronously (default) or asynchronously
 // (UseSync true, despite the name).
 //
 //   auto s = std::make_shared<TcpConnection>(coder, 0);   // a subclass; always a shared_ptr
 //   s->Connect("127.0.0.1", 7000);  ...  s->Dispose();
 //
 // Threads: Connect, SendBytes*, Disconnect and Dispose from any thread (the
-// main thread in the game); the socket itself is touched only by the I/O
-// thread of the connection's NetService, which also runs every completion.
-// Pending completions keep the object alive until Dispose (or Disconnect)
-// closes the socket. Socket errors never throw: they go to ExceptionEvent.
+// main thread in the game). The I/O thread of the connection's NetService
+// runs every completion and alone opens, reads and closes the socket; a
+// synchronous send writes on the caller's thread without blocking and leaves
+// only what the socket would not take to the I/O thread. The receive ring has
+// one reader (the owner's thread, see TcpConnection); when it is full the I/O
+// thread stops reading until the reader has made room, so a fast peer is
+// slowed down by TCP itself. Pending completions keep the object alive until
+// Dispose (or Disconnect) closes the socket. Socket errors never throw: they
+// go to ExceptionEvent.
 #pragma once
 
 #include <atomic>
@@ -22,12 +27,10 @@
 #include <string>
 #include <system_error>
 
-#include <asio/ip/address.hpp>
-#include <asio/ip/tcp.hpp>
-
-#include "net/block_buffer.h"
 #include "net/block_buffer2.h"
+#include "net/ip_end_point.h"
 #include "net/net_service.h"
+#include "net/receive_ring.h"
 #include "platform/base/errors.h"
 
 namespace Wirefold::Tcp {
@@ -68,8 +71,7 @@ public:
 
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
-    using EndPoint = asio::ip::tcp::endpoint;
-    using IPAddress = asio::ip::address;
+    using EndPoint = IPEndPoint;
 
     // Milliseconds; read only by SendState::IsTimeOut.
     inline static std::atomic<int> SendTimeout{1000};
@@ -98,14 +100,18 @@ public:
     EndPoint RemoteEndPoint() const;
     BlockBuffer2<std::uint8_t>& SendBuffer() { return *m_sendBuffer; }
     void SetSendBuffer(std::unique_ptr<BlockBuffer2<std::uint8_t>> buffer) { m_sendBuffer = std::move(buffer); }
-    BlockBuffer<std::uint8_t>& ReceiveBuffer() { return *m_receiveBuffer; }
-    void SetReceiveBuffer(std::unique_ptr<BlockBuffer<std::uint8_t>> buffer) { m_receiveBuffer = std::move(buffer); }
+    ReceiveRing& ReceiveBuffer() { return *m_receiveBuffer; }
+    const ReceiveRing& ReceiveBuffer() const { return *m_receiveBuffer; }
+    // Only before the first Connect: the I/O thread writes into the ring.
+    void SetReceiveBuffer(std::unique_ptr<ReceiveRing> buffer) { m_receiveBuffer = std::move(buffer); }
     bool IsDisposed() const { return m_isDisposed.load(std::memory_order_acquire); }
     // Whether the send buffer still has its storage: Dispose keeps it until a
     // pending asynchronous send has stopped reading it.
     bool SendBufferHeld() const;
     // Whether an asynchronous send has started and not completed yet.
     bool SendPending() const;
+    // Whether the I/O thread has stopped reading because the ring is full.
+    bool ReceivePaused() const { return m_readPaused.load(std::memory_order_acquire); }
     NetService& Service() const { return *m_service; }
 
 protected:
@@ -115,42 +121,52 @@ protected:
     bool SocketConnected() const { return m_connected.load(std::memory_order_acquire); }
     // Readability poll of the connected socket, run on the I/O thread.
     bool PollReliable() const;
+    // The ring's reader, after making room: lets a paused I/O thread read again.
+    void ResumeReceiving();
+    // No further bytes are taken from the socket (a frame could not be decoded).
+    void StopReceiving() { m_receiveStopped.store(true, std::memory_order_release); }
+    bool ReceivingStopped() const { return m_receiveStopped.load(std::memory_order_acquire); }
 
     virtual void ConnectingEvent() {}
     virtual void ConnectedEvent();
     virtual void DisconnectedEvent();
     virtual void ExceptionEvent(std::exception_ptr ex);
-    virtual void ReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer) { (void)buffer; }
+    // I/O thread, after each read has been published to the ring.
+    virtual void ReceiveBytesEvent(ReceiveRing& buffer) { (void)buffer; }
 
     mutable std::recursive_mutex _sendLocker;
 
 private:
+    struct Io;  // the socket itself; I/O thread only
+
     void StartConnect(const EndPoint& endPoint);
     void OnConnected(std::uint64_t generation, const std::error_code& ec);
     void ReceiveBytes();
     void OnReceived(std::uint64_t generation, const std::error_code& ec, std::size_t n);
-    void EndReceiveBytesEvent(BlockBuffer<std::uint8_t>& buffer);
     void OnSent(std::uint64_t generation, const std::error_code& ec, std::size_t n);
     void ScheduleFlush();
     void FlushWhenWritable(std::uint64_t generation);
     void DoDisconnect();
+    void CloseSocket();
     void SendBytesEvent(std::span<const std::uint8_t> view);
     // Calls ExceptionEvent, never throwing.
     void Report(std::exception_ptr ex) noexcept;
     void ResolveAndConnect(const std::string& host, int port);
 
     std::shared_ptr<NetService> m_service;
-    std::unique_ptr<asio::ip::tcp::socket> m_socket;  // I/O thread only
-    std::uint64_t m_generation = 0;                   // I/O thread only: which socket a completion belongs to
+    std::unique_ptr<Io> m_io;
     std::unique_ptr<BlockBuffer2<std::uint8_t>> m_sendBuffer;
-    std::unique_ptr<BlockBuffer<std::uint8_t>> m_receiveBuffer;
-    SendState _sendState;                   // under _sendLocker
-    bool m_flushPending = false;            // under _sendLocker
+    std::unique_ptr<ReceiveRing> m_receiveBuffer;
+    SendState _sendState;                    // under _sendLocker
+    bool m_flushPending = false;             // under _sendLocker
     bool m_dropSendBufferAfterSend = false;  // under _sendLocker
+    int m_sendFd = -1;                       // under _sendLocker: the open socket's descriptor
     std::mutex _receiveLocker;
     std::atomic<bool> m_hasSocket{false};
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_isDisposed{false};
+    std::atomic<bool> m_readPaused{false};
+    std::atomic<bool> m_receiveStopped{false};
 };
 
 }  // namespace Wirefold::Tcp

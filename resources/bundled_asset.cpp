@@ -29,7 +29,7 @@ const BundledAsset::ReleaseFn& BundledAsset::ReleaseFunc() { return s_releaseFun
 void BundledAsset::SetReleaseFunc(ReleaseFn fn) { s_releaseFunc = std::move(fn); }
 
 void BundledAsset::Load() {
-    const std::vector<std::string>* names = nullptr;
+    const BundleNames* names = nullptr;
     if (!Versions::GetDependencies(path(), names)) {
         Logger::W("{0}", "找不到资源所在的AssetBundle！！！path=" + path() + "，可能是打包时没包括进去");
         ++Asset::Totals.assetsMissing;

@@ -35,7 +35,7 @@ void ManifestAsset::Load() {
     }
     auto m = std::make_shared<Manifest>();
     m_asset = m;
-    m->LoadFromBinary(*bytes);
+    m->LoadFromBinary(std::move(*bytes));
 }
 
 }  // namespace Corvane::Runtime

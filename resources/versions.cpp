@@ -30,7 +30,7 @@ void Versions::Initialize() {
 
 bool Versions::Contains(std::string_view assetPath) { return Manifest && Manifest->Contains(assetPath); }
 
-bool Versions::GetDependencies(std::string_view assetPath, const std::vector<std::string>*& dependencies) {
+bool Versions::GetDependencies(std::string_view assetPath, const BundleNames*& dependencies) {
     dependencies = nullptr;
     if (!Manifest || !Manifest->Contains(assetPath)) return false;
     dependencies = &Manifest->GetDependencies(WithAssetsPrefix(assetPath));

@@ -27,7 +27,7 @@ public:
     static void Initialize();
     static bool Contains(std::string_view assetPath);
     // The dependency array of the path (with "Assets/" in front when missing); null and false when unknown.
-    static bool GetDependencies(std::string_view assetPath, const std::vector<std::string>*& dependencies);
+    static bool GetDependencies(std::string_view assetPath, const BundleNames*& dependencies);
     static void Clear();
     // Deletes the download folders "Src", "Audio", "Res" and "Dll"; failures are ignored per folder.
     static void ClearDownload();

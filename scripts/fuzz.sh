@@ -30,6 +30,7 @@ targets=(
   "corvane_loading_fuzz_xxtea_decrypt loading/fuzz/corpus/xxtea_decrypt"
   "corvane_loading_fuzz_pack_index loading/fuzz/corpus/pack_index"
   "corvane_loading_fuzz_code_list loading/fuzz/corpus/code_list"
+  "corvane_fuzz_helpers_text helpers/fuzz/corpus/text"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -10,7 +10,7 @@
 
 namespace Corvane::Testing {
 
-inline constexpr std::chrono::milliseconds kPollDeadline{10000};
+inline constexpr std::chrono::milliseconds kPollDeadline{20000};
 
 // Checks the condition, then runs between() and checks again, until the
 // condition holds or the deadline passes. The last check is made after it.

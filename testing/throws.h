@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -35,8 +34,8 @@ inline std::string TypeName(const std::type_info& type) {
 template <class E>
 class ThrowsMatcher {
 public:
-    ThrowsMatcher(::testing::Matcher<const std::string&> text, std::optional<std::string> param)
-        : m_text(std::move(text)), m_param(std::move(param)) {}
+    ThrowsMatcher(::testing::Matcher<const std::string&> text, bool checkParam, std::string param)
+        : m_text(std::move(text)), m_checkParam(checkParam), m_param(std::move(param)) {}
 
     template <class F>
     bool MatchAndExplain(const F& call, ::testing::MatchResultListener* listener) const {
@@ -54,7 +53,7 @@ public:
             }
             if constexpr (std::is_base_of_v<Platform::ArgumentException, E>) {
                 const auto& param = static_cast<const Platform::ArgumentException&>(e).ParamName();
-                if (m_param && param != *m_param) {
+                if (m_checkParam && param != m_param) {
                     *listener << "the parameter name is \"" << param << "\"";
                     return false;
                 }
@@ -70,7 +69,7 @@ public:
     void DescribeTo(std::ostream* os) const {
         *os << "throws exactly " << TypeName(typeid(E)) << " whose text ";
         m_text.DescribeTo(os);
-        if (m_param) *os << " and whose parameter name is \"" << *m_param << "\"";
+        if (m_checkParam) *os << " and whose parameter name is \"" << m_param << "\"";
     }
     void DescribeNegationTo(std::ostream* os) const {
         *os << "does not ";
@@ -79,7 +78,8 @@ public:
 
 private:
     ::testing::Matcher<const std::string&> m_text;
-    std::optional<std::string> m_param;
+    bool m_checkParam;
+    std::string m_param;
 };
 
 }  // namespace internal
@@ -88,14 +88,14 @@ private:
 // what() is text (a string or a string matcher).
 template <class E>
 auto ThrowsExactly(::testing::Matcher<const std::string&> text) {
-    return ::testing::MakePolymorphicMatcher(internal::ThrowsMatcher<E>(std::move(text), std::nullopt));
+    return ::testing::MakePolymorphicMatcher(internal::ThrowsMatcher<E>(std::move(text), false, {}));
 }
 
 // The same, for an argument exception whose ParamName() is param.
 template <class E>
 auto ThrowsExactly(::testing::Matcher<const std::string&> text, std::string param) {
     static_assert(std::is_base_of_v<Platform::ArgumentException, E>, "only argument exceptions name a parameter");
-    return ::testing::MakePolymorphicMatcher(internal::ThrowsMatcher<E>(std::move(text), std::move(param)));
+    return ::testing::MakePolymorphicMatcher(internal::ThrowsMatcher<E>(std::move(text), true, std::move(param)));
 }
 
 }  // namespace Corvane::Testing

@@ -15,6 +15,7 @@
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
 #include "platform/loop/frame_loop.h"
+#include "testing/temp_folder.h"
 
 namespace {
 std::atomic<long long> g_allocs{0};
@@ -41,8 +42,8 @@ public:
 void BM_RotationFiveSingletons(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
     // The host's logger writes its per-start file under the download folder.
-    Corvane::Platform::Application::SetPersistentDataPath(
-        (std::filesystem::temp_directory_path() / "corvane_host_bench").string());
+    Corvane::Testing::TempFolder download("host_bench");
+    Corvane::Platform::Application::SetPersistentDataPath(download.Str());
     auto host = Corvane::Platform::SceneObject::Create("Game")->AddComponent<Game>();
     Game::AddSingleton<Service<1>>();
     Game::AddSingleton<Service<2>>();

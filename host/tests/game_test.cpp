@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,9 +17,12 @@
 #include <algorithm>
 #include "platform/console/console.h"
 #include "platform/loop/frame_loop.h"
+#include "testing/temp_folder.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Platform;
 using namespace Corvane::Runtime;
+using Corvane::Testing::ThrowsExactly;
 
 namespace Corvane::Runtime {
 struct GameTestAccess {
@@ -76,7 +80,7 @@ protected:
     void SetUp() override {
         ResetAllStatics();
         // The logger the host registers writes under the download folder.
-        Application::SetPersistentDataPath(::testing::TempDir() + "corvane_host_test");
+        Application::SetPersistentDataPath(temp.Str());
         g_calls.clear();
         Console::AddThreadedListener([this](const std::string& m, const std::string&, LogType t) {
             lines.push_back(std::string(LogTypeName(t)) + ":" + m);
@@ -84,6 +88,7 @@ protected:
     }
     void TearDown() override { ResetAllStatics(); }
     Ref<Game> MakeHost() { return SceneObject::Create("Game")->AddComponent<Game>(); }
+    Corvane::Testing::TempFolder temp{"host"};
     std::vector<std::string> lines;
 };
 
@@ -104,12 +109,7 @@ TEST_F(GameTest, RegistrationActivatesAndQueuesByHook) {
 
 TEST_F(GameTest, SecondObjectOfATypeIsRefusedAndNothingChanges) {
     Game::AddSingleton<Probe<1>>();
-    try {
-        Game::AddSingleton<Probe<1>>();
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "already exist singleton: Probe");
-    }
+    EXPECT_THAT([] { Game::AddSingleton<Probe<1>>(); }, ThrowsExactly<Exception>("already exist singleton: Probe"));
     EXPECT_EQ(Game::SingletonCount(), 1u);
     EXPECT_EQ(Game::Updaters().size(), 1u);
 }
@@ -238,12 +238,7 @@ TEST_F(GameTest, CreationRegistersSystemSingletonsInOrderAndDestructionReleasesT
     EXPECT_TRUE(dynamic_cast<FsmManager*>(ups[1].get()));
     EXPECT_TRUE(TLogger::IsValid() && GameEventMgr::IsValid() && FsmManager::IsValid());
 
-    try {
-        Game::AddSingleton<GameEventMgr>();
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "already exist singleton: GameEventMgr");
-    }
+    EXPECT_THAT([] { Game::AddSingleton<GameEventMgr>(); }, ThrowsExactly<Exception>("already exist singleton: GameEventMgr"));
 
     SceneObject::DestroyImmediate(host->GetSceneObject());
     EXPECT_FALSE(TLogger::IsValid());

@@ -1,17 +1,23 @@
-// Code-file decryption against a plain copy of the same 16 MiB, and script
+// Code-file decryption against a plain copy of the same 16 MiB and against a
+// plain C decryption of the same algorithm, and script
 // pack indexing of 10,000 scripts against reading the pack file. Each pair
 // runs in this one process; the paired benchmarks print both rates and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
 #include "loading/lua_cache.h"
+#include "loading/bench/xxtea_reference.h"
 #include "loading/xxtea.h"
+#include "testing/temp_folder.h"
 
 using Corvane::Runtime::Bytes;
 using Corvane::Runtime::LuaCache;
@@ -75,7 +81,45 @@ void BM_DecryptVersusCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_DecryptVersusCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The runtime's decryption against a plain C one of the same algorithm and
+// packing, alternating in every iteration; goal: decrypt_over_reference <= 1.1.
+void BM_DecryptVersusReference(benchmark::State& state) {
+    const Bytes& enc = EncryptedCode();
+    std::uint8_t key[16] = {};
+    std::memcpy(key, kKey.data(), std::min<std::size_t>(16, kKey.size()));
+    double runtime = 0, reference = 0;
+    bool runtimeFirst = true;
+    for (auto _ : state) {
+        // Which side runs first alternates, so neither inherits the other's freed pages.
+        std::optional<Bytes> plain;
+        std::uint8_t* out = nullptr;
+        std::size_t n = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool runtimeSide = (side == 0) == runtimeFirst;
+            auto t0 = std::chrono::steady_clock::now();
+            if (runtimeSide)
+                plain = XXTEA::Decrypt(enc, kKey);
+            else
+                out = xxtea_reference_decrypt(enc.data(), enc.size(), key, &n);
+            const double took = Seconds(std::chrono::steady_clock::now() - t0);
+            (runtimeSide ? runtime : reference) += took;
+        }
+        runtimeFirst = !runtimeFirst;
+        if (!plain || !out || n != plain->size() || std::memcmp(plain->data(), out, n) != 0)
+            state.SkipWithError("the two decryptions differ");
+        benchmark::DoNotOptimize(plain);
+        benchmark::DoNotOptimize(out);
+        std::free(out);
+    }
+    const double mb = static_cast<double>(enc.size()) * static_cast<double>(state.iterations()) / 1e6;
+    state.counters["decrypt_MBps"] = mb / runtime;
+    state.counters["reference_MBps"] = mb / reference;
+    state.counters["decrypt_over_reference"] = runtime / reference;
+}
+BENCHMARK(BM_DecryptVersusReference)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 struct PackFile {
+    Corvane::Testing::TempFolder temp{"loading_bench"};
     std::filesystem::path path;
     PackFile() {
         Bytes out(4, 0);
@@ -91,11 +135,10 @@ struct PackFile {
             put32(len);
             for (std::uint32_t k = 0; k < len; ++k) out.push_back(static_cast<std::uint8_t>('a' + k % 26));
         }
-        path = std::filesystem::temp_directory_path() / "corvane_bench_pack.bytes";
+        path = temp / "pack.bytes";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
                                                     static_cast<std::streamsize>(out.size()));
     }
-    ~PackFile() { std::filesystem::remove(path); }
     Bytes Read() const {
         // As the loader reads a plain file: size, then one read.
         std::ifstream in(path, std::ios::binary | std::ios::ate);

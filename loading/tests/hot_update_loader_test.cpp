@@ -89,7 +89,7 @@ TEST_F(HotUpdateLoaderTest, WorkersAreJoinedNotLeftRunning) {
     for (int i = 0; i < 4; ++i) HotUpdateLoader::OnStartGame();
     HotUpdateLoader::JoinWorkers();
     // The kernel may list a joined thread for a moment after join returns.
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == before; })) << ThreadCount() << " threads, " << before
+    EXPECT_TRUE(PollUntil([&] { return ThreadCount() == before; })) << ThreadCount() << " threads, " << before
                                                                      << " before";
     EXPECT_EQ(capture->Count(kComplete), 4);
 }

@@ -157,7 +157,7 @@ TEST_F(LuaCacheTest, LoadWaitsForTheWorkerAndTheTaskIsClearedAFrameLater) {
     EXPECT_EQ(Str(LuaCache::ReadAllBytes("main.lua", 0)), "print(1)");
     LuaCache::LoadSync();  // filled: no second worker
     // The task is cleared at the first frame after the worker marked itself ended.
-    EXPECT_TRUE(WaitUntil([] {
+    EXPECT_TRUE(PollUntil([] {
         P::FrameLoop::StepFrames(1, 1.0f / 60);
         return !LuaCache::HasTask();
     }));

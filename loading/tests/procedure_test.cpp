@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,9 +12,11 @@
 #include "platform/loop/clock.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/scene_object.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Runtime;
 using namespace LoadingTest;
+using Corvane::Testing::ThrowsExactly;
 namespace P = Corvane::Platform;
 
 namespace {
@@ -68,12 +71,8 @@ protected:
         return out;
     }
     static void ExpectUninitialized() {
-        try {
-            ProcedureManager::Instance()->CurrentProcedure();
-            FAIL() << "no error";
-        } catch (const P::Exception& e) {
-            EXPECT_STREQ(e.what(), "You must initialize procedure first.");
-        }
+        EXPECT_THAT([&] { ProcedureManager::Instance()->CurrentProcedure(); },
+                    ThrowsExactly<P::Exception>("You must initialize procedure first."));
     }
 
     ContentDirs dirs;
@@ -128,12 +127,8 @@ TEST_F(ProcedureTest, EightProceduresInitInOrderAndTheEntranceStartsAtTheEndOfTh
     const P::TypeInfo* splash = P::FindType("Corvane.Runtime.ProcedureSplash");
     EXPECT_TRUE(component.HasProcedure(splash));
     EXPECT_EQ(component.GetProcedure(splash), ProcedureManager::Instance()->CurrentProcedure());
-    try {
-        ProcedureManager::Instance()->GetProcedure(P::TypeOf<SplashScreenScript>());
-        FAIL() << "no error";
-    } catch (const P::Exception& e) {
-        EXPECT_STREQ(e.what(), "State type 'SplashScreenScript' is invalid.");
-    }
+    EXPECT_THAT([&] { ProcedureManager::Instance()->GetProcedure(P::TypeOf<SplashScreenScript>()); },
+                ThrowsExactly<P::Exception>("State type 'SplashScreenScript' is invalid."));
 }
 
 TEST_F(ProcedureTest, UnresolvableThirdNameEndsTheRoutineSilently) {
@@ -171,12 +166,7 @@ TEST_F(ProcedureTest, ManagerContract) {
     auto& pm = *procedureManager;
     const std::string notYet = "You must initialize procedure first.";
     auto expectText = [](auto&& f, const std::string& text) {
-        try {
-            f();
-            ADD_FAILURE() << "no error for " << text;
-        } catch (const P::Exception& e) {
-            EXPECT_EQ(e.what(), text);
-        }
+        EXPECT_THAT([&] { f(); }, ThrowsExactly<P::Exception>(text));
     };
     expectText([&] { pm.CurrentProcedureTime(); }, notYet);
     expectText([&] { pm.StartProcedure<LocalA>(); }, notYet);

@@ -1,5 +1,5 @@
 // Shared helpers of the loading tests: a content folder laid out as the
-// loaders read it, a console capture, and the test modules' bytes.
+// loaders read it and the test modules' bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +16,15 @@
 #include "loading/crypto.h"
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
-#include "platform/console/console.h"
+#include "testing/console_capture.h"
+#include "testing/poll.h"
+#include "testing/temp_folder.h"
 
 namespace LoadingTest {
 
 using Corvane::Runtime::Bytes;
+using Corvane::Testing::ConsoleCapture;
+using Corvane::Testing::PollUntil;
 namespace fs = std::filesystem;
 
 inline Bytes ReadFile(const fs::path& p) {
@@ -35,17 +39,6 @@ inline void WriteFile(const fs::path& p, const Bytes& b) {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Polls until the condition holds or the deadline passes; true when it held.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 inline void WriteText(const fs::path& p, const std::string& s) { WriteFile(p, Bytes(s.begin(), s.end())); }
 
 inline Bytes ModuleBytes(const std::string& name) {
@@ -55,11 +48,7 @@ inline Bytes ModuleBytes(const std::string& name) {
 // A download directory and a built-in directory under a fresh temporary folder.
 class ContentDirs {
 public:
-    ContentDirs() {
-        static int counter = 0;
-        root = fs::temp_directory_path() /
-               ("corvane_loading_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        fs::remove_all(root);
+    ContentDirs() : root(temp.Path()) {
         download = root / "download";
         builtIn = root / "builtin";
         fs::create_directories(download);
@@ -71,48 +60,9 @@ public:
         Corvane::Platform::Application::SetPersistentDataPath(download.string());
         Corvane::Platform::Application::SetStreamingAssetsPath(builtIn.string());
     }
-    ~ContentDirs() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     static std::string CodeDir() { return "Dll/Unsupported/"; }
+    Corvane::Testing::TempFolder temp{"loading"};
     fs::path root, download, builtIn;
-};
-
-// Every console line, from any thread.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        m_id = Corvane::Platform::Console::AddThreadedListener(
-            [this](const std::string& m, const std::string&, Corvane::Platform::LogType t) {
-                std::lock_guard<std::mutex> g(m_lock);
-                m_lines.push_back({t, m});
-            });
-    }
-    ~ConsoleCapture() { Corvane::Platform::Console::RemoveListener(m_id); }
-    struct Line {
-        Corvane::Platform::LogType type;
-        std::string text;
-    };
-    std::vector<Line> Lines() {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_lines;
-    }
-    int Count(const std::string& text) {
-        int n = 0;
-        for (auto& l : Lines()) n += l.text == text;
-        return n;
-    }
-    int CountPrefix(const std::string& prefix) {
-        int n = 0;
-        for (auto& l : Lines()) n += l.text.rfind(prefix, 0) == 0;
-        return n;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Line> m_lines;
-    Corvane::Platform::Console::ListenerId m_id = 0;
 };
 
 }  // namespace LoadingTest

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "loading/code_settings.h"
@@ -7,9 +8,11 @@
 #include "loading/utility_assembly.h"
 #include "loading/utility_asset.h"
 #include "loading/xxtea.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Runtime;
 using namespace LoadingTest;
+using Corvane::Testing::ThrowsExactly;
 namespace P = Corvane::Platform;
 
 class UtilityTest : public ::testing::Test {
@@ -124,12 +127,8 @@ TEST(ContentStatement, LayoutAndRefusals) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
-        try {
-            ContentStatement::Verify(r.bytes, pub);
-            ADD_FAILURE() << "accepted";
-        } catch (const P::FormatException& e) {
-            EXPECT_STREQ(e.what(), r.error);
-        }
+        EXPECT_THAT([&] { ContentStatement::Verify(r.bytes, pub); },
+                    Corvane::Testing::ThrowsExactly<P::FormatException>(r.error));
     }
 }
 
@@ -188,18 +187,8 @@ TEST_F(UtilityTest, TypeLookupOrderRetryAndCacheOverTwoModules) {
 
 TEST_F(UtilityTest, InvalidArgumentsThrowTheirTexts) {
     WriteFile(dirs.builtIn / "Dll/Unsupported/Corvane.Procedure.bytes", ModuleBytes("test_module_b"));
-    try {
-        Utility::Assembly::GetType("");
-        FAIL();
-    } catch (const P::Exception& e) {
-        EXPECT_STREQ(e.what(), "Type name is invalid.");
-    }
-    try {
-        Utility::Assembly::GetTypes(nullptr);
-        FAIL();
-    } catch (const P::Exception& e) {
-        EXPECT_STREQ(e.what(), "Results is invalid.");
-    }
+    EXPECT_THAT([&] { Utility::Assembly::GetType(""); }, ThrowsExactly<P::Exception>("Type name is invalid."));
+    EXPECT_THAT([&] { Utility::Assembly::GetTypes(nullptr); }, ThrowsExactly<P::Exception>("Results is invalid."));
 }
 
 // A missing procedure file used to leave the utility half set up; now every use fails alike.
@@ -208,12 +197,8 @@ TEST_F(UtilityTest, MissingProcedureFileFailsEveryLaterUseWithTheSameError) {
         "The procedure assembly 'Corvane.Procedure' could not be loaded: file not found";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        try {
-            Utility::Assembly::GetType("Corvane.Runtime.ProcedureLaunch");
-            FAIL();
-        } catch (const P::InvalidOperationException& e) {
-            EXPECT_EQ(e.what(), expected);
-        }
+        EXPECT_THAT([&] { Utility::Assembly::GetType("Corvane.Runtime.ProcedureLaunch"); },
+                    ThrowsExactly<P::InvalidOperationException>(expected));
     }
     // The file appearing later does not help: initialisation runs once.
     WriteFile(dirs.builtIn / "Dll/Unsupported/Corvane.Procedure.bytes", ModuleBytes("test_module_b"));
@@ -223,12 +208,8 @@ TEST_F(UtilityTest, MissingProcedureFileFailsEveryLaterUseWithTheSameError) {
 
 TEST_F(UtilityTest, CorruptProcedureFileFailsWithTheLoaderReason) {
     WriteFile(dirs.builtIn / "Dll/Unsupported/Corvane.Procedure.bytes", Bytes{'n', 'o', 'p', 'e'});
-    try {
-        Utility::Assembly::GetType("X");
-        FAIL();
-    } catch (const P::InvalidOperationException& e) {
-        EXPECT_STREQ(e.what(),
-                     "The procedure assembly 'Corvane.Procedure' could not be loaded: Could not load assembly: "
-                     "BAD_IMAGE_FORMAT");
-    }
+    EXPECT_THAT([&] { Utility::Assembly::GetType("X"); },
+                ThrowsExactly<P::InvalidOperationException>(
+                    "The procedure assembly 'Corvane.Procedure' could not be loaded: Could not load assembly: "
+                    "BAD_IMAGE_FORMAT"));
 }

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "logging/t_logger.h"
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
 #include "resources/path_manager.h"
+#include "testing/temp_folder.h"
 
 using namespace Corvane::Runtime;
 namespace fs = std::filesystem;
@@ -27,15 +29,19 @@ const std::array<std::size_t, 4> kLengths = {24, 60, 120, 240};
 // "[System][Log][yyyy-MM-dd HH:mm:ss fff] " in front of a captured message, "\n" after it.
 constexpr std::size_t kCaptureOverhead = 39 + 1;
 
-fs::path Folder() { return fs::temp_directory_path() / ("corvane_log_bench_" + std::to_string(::getpid())); }
+std::optional<Corvane::Testing::TempFolder> g_folder;
+
+const fs::path& Folder() {
+    if (!g_folder) g_folder.emplace("log_bench");
+    return g_folder->Path();
+}
 
 std::shared_ptr<TLogger> g_logger;
 int g_rawFd = -1;
 
 void StartLogger(const benchmark::State&) {
     Corvane::Platform::ResetAllStatics();
-    fs::remove_all(Folder());
-    fs::create_directories(Folder());
+    g_folder.emplace("log_bench");
     PathManager::SetDownloadDataPath(Folder().string());
     g_logger = std::make_shared<TLogger>();
     g_logger->Active();
@@ -44,18 +50,17 @@ void StartLogger(const benchmark::State&) {
 void StopLogger(const benchmark::State&) {
     g_logger->Release();
     g_logger.reset();
-    fs::remove_all(Folder());
+    g_folder.reset();
 }
 
 void OpenRaw(const benchmark::State&) {
-    fs::create_directories(Folder());
     g_rawFd = ::open((Folder() / "raw.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
 void CloseRaw(const benchmark::State&) {
     ::close(g_rawFd);
     g_rawFd = -1;
-    fs::remove_all(Folder());
+    g_folder.reset();
 }
 
 std::array<std::string, 4> Messages() {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,9 +9,11 @@
 #include "logging/string_extensions.h"
 #include "logging/wall_clock.h"
 #include "platform/base/errors.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Runtime;
 using Corvane::Platform::FormatException;
+using Corvane::Testing::ThrowsExactly;
 
 TEST(ColorUtils, ToColorAndConstants) {
     EXPECT_EQ(ColorUtils::ToColor("hi", ColorUtils::Green), "<color=#00FF18>hi</color>");
@@ -86,11 +89,6 @@ TEST(CompositeFormat, MalformedFormatsThrow) {
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.format);
-        try {
-            CompositeFormat::Format(r.format, 1);
-            FAIL() << "no error";
-        } catch (const FormatException& e) {
-            EXPECT_EQ(std::string(e.what()), r.message);
-        }
+        EXPECT_THAT([&] { CompositeFormat::Format(r.format, 1); }, ThrowsExactly<FormatException>(r.message));
     }
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
 #include "resources/path_manager.h"
+#include "testing/temp_folder.h"
 
 namespace Corvane::Runtime::Testing {
 
@@ -41,11 +42,8 @@ class LoggerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Corvane::Platform::ResetAllStatics();
-        root = std::filesystem::temp_directory_path() /
-               ("corvane_log_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        temp.emplace("log");
+        root = temp->Path();
         PathManager::SetDownloadDataPath(root.string());
         Corvane::Platform::Console::SetSink([this](Corvane::Platform::LogType t, const std::string& m) {
             std::lock_guard<std::mutex> g(lock);
@@ -54,14 +52,14 @@ protected:
     }
     void TearDown() override {
         Corvane::Platform::ResetAllStatics();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        temp.reset();
     }
     std::vector<ConsoleLine> TakeConsole() {
         std::lock_guard<std::mutex> g(lock);
         return std::exchange(console, {});
     }
 
+    std::optional<::Corvane::Testing::TempFolder> temp;
     std::filesystem::path root;
     std::mutex lock;
     std::vector<ConsoleLine> console;

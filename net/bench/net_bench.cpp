@@ -1,20 +1,23 @@
 // Network benchmarks over loopback, each against a bare Asio client talking
-// to the same server with the same bytes: small frames per second through
-// decode and dispatch, request/reply round trips, zero-pack and unpack
-// throughput, and the memory a flooded receive queue holds.
+// to the same server with the same bytes and doing the same cut, decode and
+// dispatch: small frames per second, request/reply round trips (both also
+// with every CPU kept busy by a competing load: argument 1), the main
+// thread's share alone, zero-pack and unpack throughput, and the peak
+// resident memory while a server floods a slowly updating client.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -170,6 +173,32 @@ void Record(const std::string& name, double count, std::chrono::steady_clock::du
     g_rates[name] = count / std::chrono::duration<double>(d).count();
 }
 
+// Busy threads, one per CPU, while a loaded benchmark runs.
+class CompetingLoad {
+public:
+    explicit CompetingLoad(bool on) {
+        if (!on) return;
+        unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            m_threads.emplace_back([this] {
+                volatile std::uint64_t x = 1;
+                while (!m_stop.load(std::memory_order_relaxed)) x = x * 6364136223846793005ull + 1;
+            });
+    }
+    ~CompetingLoad() {
+        m_stop = true;
+        for (auto& t : m_threads) t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+std::string Named(const char* name, const benchmark::State& state) {
+    return std::string(name) + (state.range(0) ? "_loaded" : "");
+}
+
 std::shared_ptr<Wirefold::Tcp::TcpConnection> ConnectCorvane(std::shared_ptr<Wirefold::Tcp::NetService> service,
                                                              std::atomic<long>& delivered) {
     auto c = std::make_shared<Wirefold::Tcp::TcpConnection>(std::make_shared<Corvane::Runtime::PackageCoder>(), 0,
@@ -185,6 +214,7 @@ std::shared_ptr<Wirefold::Tcp::TcpConnection> ConnectCorvane(std::shared_ptr<Wir
 }
 
 void BM_FramesDecodeDispatch_Corvane(benchmark::State& state) {
+    CompetingLoad load(state.range(0) != 0);
     auto service = Wirefold::Tcp::NetService::Create();
     std::atomic<long> delivered{0};
     auto c = ConnectCorvane(service, delivered);
@@ -196,7 +226,7 @@ void BM_FramesDecodeDispatch_Corvane(benchmark::State& state) {
         c->Send(go);
         while (delivered.load() < target) c->Update();
     }
-    Record("frames_corvane", static_cast<double>(target), std::chrono::steady_clock::now() - start);
+    Record(Named("frames_corvane", state), static_cast<double>(target), std::chrono::steady_clock::now() - start);
     state.SetItemsProcessed(target);
     c->Dispose();
 }
@@ -220,8 +250,14 @@ struct BareDecoder {
     }
 };
 
-// decode: false only cuts frames, true cuts and decodes each one.
+// decode: false only cuts frames, true cuts, decodes and dispatches each one
+// to a listener.
 void FramesBare(benchmark::State& state, bool decode, const char* name) {
+    CompetingLoad load(state.range(0) != 0);
+    long delivered = 0;
+    std::function<void(SprotoType::C2S_heartBeat::response*)> listener = [&delivered](auto* m) {
+        if (m) ++delivered;
+    };
     asio::io_context io;
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
@@ -241,9 +277,10 @@ void FramesBare(benchmark::State& state, bool decode, const char* name) {
             while (have - at >= 2) {
                 std::size_t n = static_cast<std::size_t>(buf[at]) << 8 | buf[at + 1];
                 if (have - at < n + 2) break;
-                if (decode)
+                if (decode) {
                     benchmark::DoNotOptimize(decoder.Decode(buf.data() + at + 2, n));
-                else
+                    listener(&decoder.reply);
+                } else
                     benchmark::DoNotOptimize(buf[at + 2]);
                 at += n + 2;
                 ++frames;
@@ -252,14 +289,16 @@ void FramesBare(benchmark::State& state, bool decode, const char* name) {
             have -= at;
         }
     }
-    Record(name, static_cast<double>(target), std::chrono::steady_clock::now() - start);
+    Record(Named(name, state), static_cast<double>(target), std::chrono::steady_clock::now() - start);
     state.SetItemsProcessed(target);
+    benchmark::DoNotOptimize(delivered);
 }
 
 void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) { FramesBare(state, true, "frames_bare"); }
 void BM_FramesCutOnly_BareAsio(benchmark::State& state) { FramesBare(state, false, "frames_bare_cut"); }
 
 void BM_RoundTrip_Corvane(benchmark::State& state) {
+    CompetingLoad load(state.range(0) != 0);
     auto service = Wirefold::Tcp::NetService::Create();
     std::atomic<long> delivered{0};
     auto c = ConnectCorvane(service, delivered);
@@ -272,12 +311,17 @@ void BM_RoundTrip_Corvane(benchmark::State& state) {
         ++n;
         while (replies < n) c->Update();
     }
-    Record("rtt_corvane", static_cast<double>(n), std::chrono::steady_clock::now() - start);
+    Record(Named("rtt_corvane", state), static_cast<double>(n), std::chrono::steady_clock::now() - start);
     state.SetItemsProcessed(n);
     c->Dispose();
 }
 
 void BM_RoundTrip_BareAsio(benchmark::State& state) {
+    CompetingLoad load(state.range(0) != 0);
+    long replies = 0;
+    std::function<void(SprotoType::C2S_heartBeat::response*)> handler = [&replies](auto* m) {
+        if (m) ++replies;
+    };
     asio::io_context io;
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
@@ -308,9 +352,10 @@ void BM_RoundTrip_BareAsio(benchmark::State& state) {
         std::size_t len = static_cast<std::size_t>(buf[0]) << 8 | buf[1];
         asio::read(s, asio::buffer(buf.data(), len));
         benchmark::DoNotOptimize(decoder.Decode(buf.data(), len));
+        handler(&decoder.reply);
         ++n;
     }
-    Record("rtt_bare", static_cast<double>(n), std::chrono::steady_clock::now() - start);
+    Record(Named("rtt_bare", state), static_cast<double>(n), std::chrono::steady_clock::now() - start);
     state.SetItemsProcessed(n);
 }
 
@@ -355,44 +400,155 @@ void BM_CutAndDecode(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// Heap bytes in use (all threads).
-long HeapInUse() { return static_cast<long>(::mallinfo2().uordblks); }
+// The main thread's share alone, on one thread and without a socket: 1000
+// small frames placed in a connection's receive ring, then cut, decoded and
+// dispatched by Update; the bare side cuts and decodes the same bytes from a
+// plain array and calls a listener.
+Bytes FloodBytes() {
+    SprotoType::C2S_heartBeat::response r;
+    r.SetTime("12:00:00");
+    Bytes all;
+    for (int i = 0; i < kFlood; ++i) {
+        Bytes f = Encode(1, 0, r);
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    return all;
+}
 
-// The receive queue has no bound: what a flood left undelivered costs.
-void BM_UnboundedQueueFlood(benchmark::State& state) {
+void BM_UpdateFromRing_Corvane(benchmark::State& state) {
+    Protocol::Instance();
+    Bytes flood = FloodBytes();
+    auto c = std::make_shared<Wirefold::Tcp::TcpConnection>(std::make_shared<Corvane::Runtime::PackageCoder>(), 0,
+                                                            Wirefold::Tcp::NetService::Create());
+    long delivered = 0;
+    c->ReceiveMessage += [&delivered](Wirefold::Tcp::TcpConnection*, Sproto::SprotoTypeBase* m,
+                                      Wirefold::Tcp::ByteArraySpan) {
+        if (m) ++delivered;
+    };
+    c->Update();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        c->ReceiveBuffer().WriteAtEnd(flood);
+        long target = delivered + kFlood;
+        while (delivered < target) c->Update();
+    }
+    Record("ring_corvane", static_cast<double>(delivered), std::chrono::steady_clock::now() - start);
+    state.SetItemsProcessed(delivered);
+    c->Dispose();
+}
+
+void BM_UpdateFromRing_Bare(benchmark::State& state) {
+    Protocol::Instance();
+    Bytes flood = FloodBytes();
+    BareDecoder decoder;
+    long delivered = 0;
+    std::function<void(SprotoType::C2S_heartBeat::response*)> listener = [&delivered](auto* m) {
+        if (m) ++delivered;
+    };
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::size_t at = 0;
+        while (flood.size() - at >= 2) {
+            std::size_t n = static_cast<std::size_t>(flood[at]) << 8 | flood[at + 1];
+            if (flood.size() - at < n + 2) break;
+            decoder.Decode(flood.data() + at + 2, n);
+            listener(&decoder.reply);
+            at += n + 2;
+        }
+    }
+    Record("ring_bare", static_cast<double>(delivered), std::chrono::steady_clock::now() - start);
+    state.SetItemsProcessed(delivered);
+}
+
+// Resident set size of the process, in bytes.
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+std::map<std::string, long> g_peaks;  // peak resident growth, by side
+
+// The server sends range(0) floods of 1000 frames at once while the game
+// updates every millisecond: the peak growth of resident memory until all
+// are delivered. The bare side reads at most 64 KiB per update.
+void BM_FloodPeakResident_Corvane(benchmark::State& state) {
     auto service = Wirefold::Tcp::NetService::Create();
     std::atomic<long> delivered{0};
     auto c = ConnectCorvane(service, delivered);
     const Bytes go{'F'};
-    const int floods = static_cast<int>(state.range(0));
-    double perMessage = 0;
+    const long total = state.range(0) * kFlood;
+    long peak = 0;
     for (auto _ : state) {
-        long before = HeapInUse();
-        for (int i = 0; i < floods; ++i) c->Send(go);
-        while (c->QueuedCount() < static_cast<std::size_t>(floods) * kFlood) std::this_thread::yield();
-        long after = HeapInUse();
-        perMessage = static_cast<double>(after - before) / (static_cast<double>(floods) * kFlood);
-        state.counters["queued"] = static_cast<double>(c->QueuedCount());
-        while (c->QueuedCount() > 0) c->Update();
+        long base = ResidentBytes();
+        long target = delivered + total;
+        for (long i = 0; i < state.range(0); ++i) c->Send(go);
+        while (delivered < target) {
+            c->Update();
+            peak = std::max(peak, ResidentBytes() - base);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    state.counters["bytes_per_queued_msg"] = perMessage;
+    g_peaks["channel"] = peak;
+    state.counters["peak_resident_growth_KiB"] = static_cast<double>(peak) / 1024;
     c->Dispose();
 }
 
-BENCHMARK(BM_FramesDecodeDispatch_Corvane)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FramesCutOnly_BareAsio)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RoundTrip_Corvane)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RoundTrip_BareAsio)->UseRealTime()->MinTime(1.0);
+void BM_FloodPeakResident_BareAsio(benchmark::State& state) {
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
+    s.set_option(asio::ip::tcp::no_delay(true));
+    const Bytes go{0x00, 0x01, 'F'};
+    const long total = state.range(0) * kFlood;
+    Bytes buf(65536);
+    BareDecoder decoder;
+    long peak = 0;
+    for (auto _ : state) {
+        long base = ResidentBytes();
+        for (long i = 0; i < state.range(0); ++i) asio::write(s, asio::buffer(go));
+        long frames = 0;
+        std::size_t have = 0;
+        while (frames < total) {
+            have += s.read_some(asio::buffer(buf.data() + have, buf.size() - have));
+            std::size_t at = 0;
+            while (have - at >= 2) {
+                std::size_t n = static_cast<std::size_t>(buf[at]) << 8 | buf[at + 1];
+                if (have - at < n + 2) break;
+                benchmark::DoNotOptimize(decoder.Decode(buf.data() + at + 2, n));
+                at += n + 2;
+                ++frames;
+            }
+            std::memmove(buf.data(), buf.data() + at, have - at);
+            have -= at;
+            peak = std::max(peak, ResidentBytes() - base);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    g_peaks["bare"] = peak;
+    state.counters["peak_resident_growth_KiB"] = static_cast<double>(peak) / 1024;
+}
+
+BENCHMARK(BM_FramesDecodeDispatch_Corvane)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesCutOnly_BareAsio)->Arg(0)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_Corvane)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_BareAsio)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_CutAndDecode);
+BENCHMARK(BM_UpdateFromRing_Corvane);
+BENCHMARK(BM_UpdateFromRing_Bare);
 BENCHMARK(BM_ZeroPack);
 BENCHMARK(BM_ZeroUnpack);
-BENCHMARK(BM_UnboundedQueueFlood)->Arg(100)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FloodPeakResident_Corvane)->Arg(200)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FloodPeakResident_BareAsio)->Arg(200)->Iterations(1)->UseRealTime();
 
-void PrintRatio(const char* what, const char* ours, const char* bare) {
+void PrintRatio(const char* what, const std::string& ours, const std::string& bare) {
     if (!g_rates.count(ours) || !g_rates.count(bare)) return;
     double ratio = g_rates[bare] / g_rates[ours];
-    std::printf("%-34s channel %.0f/s, bare %.0f/s, bare/channel = %.2fx (goal <= 1.5x)\n", what, g_rates[ours],
+    std::printf("%-48s channel %.0f/s, bare %.0f/s, bare/channel = %.2fx (goal <= 1.5x)\n", what, g_rates[ours],
                 g_rates[bare], ratio);
 }
 
@@ -403,8 +559,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatio("small frames through decode+dispatch", "frames_corvane", "frames_bare");
+    PrintRatio("small frames through cut+decode+dispatch", "frames_corvane", "frames_bare");
+    PrintRatio("small frames, competing CPU load", "frames_corvane_loaded", "frames_bare_loaded");
     PrintRatio("small frames, bare side only cuts", "frames_corvane", "frames_bare_cut");
+    PrintRatio("main thread share alone (one thread, no socket)", "ring_corvane", "ring_bare");
     PrintRatio("request/reply round trips", "rtt_corvane", "rtt_bare");
+    PrintRatio("request/reply round trips, competing CPU load", "rtt_corvane_loaded", "rtt_bare_loaded");
+    if (g_peaks.count("channel") && g_peaks.count("bare"))
+        std::printf("flood of 200,000 frames, slow updates: peak resident growth channel %ld KiB, bare %ld KiB\n",
+                    g_peaks["channel"] >> 10, g_peaks["bare"] >> 10);
     return 0;
 }

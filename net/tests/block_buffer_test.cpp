@@ -1,6 +1,7 @@
 #include "net/block_buffer.h"
 #include "net/block_buffer2.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 using Corvane::Platform::ArgumentOutOfRangeException;
 using Corvane::Platform::Exception;
@@ -16,17 +18,9 @@ using Wirefold::Tcp::BlockBuffer2;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Corvane::Testing::ThrowsExactly;
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using Bytes = std::vector<std::uint8_t>;
 
 Bytes Held(BlockBuffer2<std::uint8_t>& b) { return Bytes(b.Buffer(), b.Buffer() + b.Index()); }
 
@@ -52,8 +46,8 @@ protected:
 TEST_F(BlockBufferTest, CapacityZeroOrLessIsRefused) {
     for (int cap : {0, -1}) {
         SCOPED_TRACE(cap);
-        EXPECT_EQ(ErrorOf([&] { BlockBuffer2<std::uint8_t> b(cap); }), "capcity<=0");
-        EXPECT_EQ(ErrorOf([&] { BlockBuffer<std::uint8_t> b(cap); }), "capacity<=0");
+        EXPECT_THAT([&] { BlockBuffer2<std::uint8_t> b(cap); }, ThrowsExactly<Exception>("capcity<=0"));
+        EXPECT_THAT([&] { BlockBuffer<std::uint8_t> b(cap); }, ThrowsExactly<Exception>("capacity<=0"));
     }
 }
 
@@ -62,10 +56,10 @@ TEST_F(BlockBufferTest, LinearBufferFillsExactlyAndRefusesOneMore) {
     Bytes eight{1, 2, 3, 4, 5, 6, 7, 8};
     b.WriteAtEnd(eight);
     EXPECT_EQ(b.GetCurrentCapcity(), 0);
-    EXPECT_EQ(ErrorOf([&] { b.WriteAtEnd(Bytes{9}); }), "buffer full, make a larger buffer");
+    EXPECT_THAT([&] { b.WriteAtEnd(Bytes{9}); }, ThrowsExactly<Exception>("buffer full, make a larger buffer"));
     EXPECT_EQ(b.Index(), 8);
     EXPECT_EQ(Held(b), eight);
-    EXPECT_EQ(ErrorOf([&] { b.IncreaseIndex(1); }), "buffer full, make a larger buffer");
+    EXPECT_THAT([&] { b.IncreaseIndex(1); }, ThrowsExactly<Exception>("buffer full, make a larger buffer"));
 }
 
 TEST_F(BlockBufferTest, WriteArgumentsAreCheckedInOrderByBothBuffers) {
@@ -73,27 +67,35 @@ TEST_F(BlockBufferTest, WriteArgumentsAreCheckedInOrderByBothBuffers) {
         const char* name;
         Bytes data;
         int index, length;
-        const char* error;
+        ::testing::Matcher<const std::function<void()>&> error;
     };
     const Row rows[] = {
-        {"empty array", {}, 0, 0, "data null or empty"},
-        {"index at end", {1, 2, 3}, 3, 0, "sourceIndex error"},
-        {"negative index", {1, 2, 3}, -1, 1, "sourceIndex error"},
-        {"length past end", {1, 2, 3}, 1, 3, "sourceLength error"},
-        {"negative length", {1, 2, 3}, 0, -1, "sourceLength error"},
-        {"zero length writes nothing", {1, 2, 3}, 1, 0, "<no error>"},
+        {"empty array", {}, 0, 0, ThrowsExactly<Exception>("data null or empty")},
+        {"index at end", {1, 2, 3}, 3, 0, ThrowsExactly<Exception>("sourceIndex error")},
+        {"negative index", {1, 2, 3}, -1, 1, ThrowsExactly<Exception>("sourceIndex error")},
+        {"length past end", {1, 2, 3}, 1, 3, ThrowsExactly<Exception>("sourceLength error")},
+        {"negative length", {1, 2, 3}, 0, -1, ThrowsExactly<Exception>("sourceLength error")},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         BlockBuffer2<std::uint8_t> lin(8);
         BlockBuffer<std::uint8_t> ring(8);
-        EXPECT_EQ(ErrorOf([&] { lin.WriteAtEnd(r.data, r.index, r.length); }), r.error);
-        EXPECT_EQ(ErrorOf([&] { ring.WriteAtEnd(r.data, r.index, r.length); }), r.error);
+        EXPECT_THAT(std::function<void()>([&] { lin.WriteAtEnd(r.data, r.index, r.length); }), r.error);
+        EXPECT_THAT(std::function<void()>([&] { ring.WriteAtEnd(r.data, r.index, r.length); }), r.error);
+        EXPECT_EQ(lin.Index(), 0);
+        EXPECT_EQ(ring.ReadableBytes(), 0);
+    }
+    {
+        SCOPED_TRACE("zero length writes nothing");
+        BlockBuffer2<std::uint8_t> lin(8);
+        BlockBuffer<std::uint8_t> ring(8);
+        EXPECT_NO_THROW(lin.WriteAtEnd(Bytes{1, 2, 3}, 1, 0));
+        EXPECT_NO_THROW(ring.WriteAtEnd(Bytes{1, 2, 3}, 1, 0));
         EXPECT_EQ(lin.Index(), 0);
         EXPECT_EQ(ring.ReadableBytes(), 0);
     }
     BlockBuffer2<std::uint8_t> lin(8);
-    EXPECT_EQ(ErrorOf([&] { lin.WriteAtEnd(Bytes{}); }), "data null or empty");
+    EXPECT_THAT([&] { lin.WriteAtEnd(Bytes{}); }, ThrowsExactly<Exception>("data null or empty"));
 }
 
 TEST_F(BlockBufferTest, ReadFromHeadDropsAndTryReadFromHeadCopiesWithoutConsuming) {
@@ -109,8 +111,8 @@ TEST_F(BlockBufferTest, ReadFromHeadDropsAndTryReadFromHeadCopiesWithoutConsumin
     EXPECT_EQ(Bytes(out, out + 2), (Bytes{11, 12}));
     EXPECT_EQ(Held(t), (Bytes{13, 14, 13, 14}));
 
-    EXPECT_EQ(ErrorOf([&] { t.TryReadFromHead(0, nullptr); }), "count<=0");
-    EXPECT_EQ(ErrorOf([&] { t.ReadFromHead(5, nullptr); }), "have no so many data");
+    EXPECT_THAT([&] { t.TryReadFromHead(0, nullptr); }, ThrowsExactly<Exception>("count<=0"));
+    EXPECT_THAT([&] { t.ReadFromHead(5, nullptr); }, ThrowsExactly<Exception>("have no so many data"));
     EXPECT_EQ(t.Index(), 4);
 }
 
@@ -142,11 +144,11 @@ TEST_F(BlockBufferTest, RingWriteWrapsAtTheEnd) {
 TEST_F(BlockBufferTest, RingRefusesWhatItCannotHold) {
     BlockBuffer<std::uint8_t> ring(8);
     Place(ring, 3, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(ErrorOf([&] { ring.WriteAtEnd(Bytes{7, 8, 9}); }), "length is short");
+    EXPECT_THAT([&] { ring.WriteAtEnd(Bytes{7, 8, 9}); }, ThrowsExactly<Exception>("length is short"));
     EXPECT_EQ(ring.ReadableBytes(), 6);
     EXPECT_EQ(ring.WriterIndex(), 1);
-    EXPECT_EQ(ErrorOf([&] { ring.IncreaseReaderIndex(6); }), "IncreaseReaderIndex buffer full, make a larger buffer");
-    EXPECT_EQ(ErrorOf([&] { ring.IncreaseWriterIndex(8); }), "IncreaseWriterIndex buffer full, make a larger buffer");
+    EXPECT_THAT([&] { ring.IncreaseReaderIndex(6); }, ThrowsExactly<Exception>("IncreaseReaderIndex buffer full, make a larger buffer"));
+    EXPECT_THAT([&] { ring.IncreaseWriterIndex(8); }, ThrowsExactly<Exception>("IncreaseWriterIndex buffer full, make a larger buffer"));
     // Reading more than is held would hand out stale bytes.
     EXPECT_THROW(ring.ReadBytes(7), ArgumentOutOfRangeException);
 }
@@ -158,7 +160,7 @@ TEST_F(BlockBufferTest, CompletelyFullRingReadsAsFull) {
     EXPECT_EQ(ring.ReaderIndex(), ring.WriterIndex());
     EXPECT_EQ(ring.ReadableBytes(), 8);
     EXPECT_EQ(ring.GetCurrentCapacity(), 0);
-    EXPECT_EQ(ErrorOf([&] { ring.WriteAtEnd(Bytes{9}); }), "length is short");
+    EXPECT_THAT([&] { ring.WriteAtEnd(Bytes{9}); }, ThrowsExactly<Exception>("length is short"));
     auto view = ring.ReadBytes(8);
     EXPECT_EQ(Bytes(view.begin(), view.end()), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
 
@@ -205,7 +207,7 @@ TEST_F(BlockBufferTest, RingMatchesDequeModelOverRandomOperations) {
                 Bytes data(static_cast<std::size_t>(n));
                 for (auto& b : data) b = next++;
                 if (n > room) {
-                    EXPECT_EQ(ErrorOf([&] { ring.WriteAtEnd(data); }), "length is short");
+                    EXPECT_THAT([&] { ring.WriteAtEnd(data); }, ThrowsExactly<Exception>("length is short"));
                 } else {
                     ring.WriteAtEnd(data);
                     model.insert(model.end(), data.begin(), data.end());

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -21,26 +22,21 @@
 #include <thread>
 #include <vector>
 
+#include "testing/poll.h"
+
 namespace NetTest {
 
 using Bytes = std::vector<std::uint8_t>;
+using Corvane::Testing::PollUntil;
 
 inline constexpr std::chrono::seconds kDeadline{20};
 
-// Polls pred until it holds or the deadline passes; returns whether it held.
-inline bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds deadline = kDeadline) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A frame: 2-byte big-endian length, then the body.
 inline Bytes Frame(const Bytes& body) {
-    Bytes f{static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size() & 0xFF)};
-    f.insert(f.end(), body.begin(), body.end());
+    Bytes f(2 + body.size());
+    f[0] = static_cast<std::uint8_t>(body.size() >> 8);
+    f[1] = static_cast<std::uint8_t>(body.size() & 0xFF);
+    std::copy(body.begin(), body.end(), f.begin() + 2);
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "net/network_manager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "net/tests/net_test_support.h"
 #include "platform/base/statics.h"
 #include "platform/loop/clock.h"
+#include "testing/throws.h"
 
 using namespace NetTest;
 using Corvane::Platform::Clock;
@@ -22,15 +24,7 @@ using Wirefold::Tcp::TcpConnection;
 
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using Corvane::Testing::ThrowsExactly;
 
 class NetworkManagerTest : public ::testing::Test {
 protected:
@@ -60,7 +54,7 @@ protected:
         net->OnUpdate();
     }
     bool PumpUntil(const std::function<bool()>& pred) {
-        return WaitFor([&] {
+        return PollUntil([&] {
             Frame(0.0f);
             return pred();
         });
@@ -89,8 +83,8 @@ TEST_F(NetworkManagerTest, RegisteredSingletonIsTheInstance) {
 
 TEST_F(NetworkManagerTest, ChannelTableRefusesMisuseAndAnswersMissingNumbers) {
     net->CreateNetworkChannel(3);
-    EXPECT_EQ(ErrorOf([&] { net->CreateNetworkChannel(3); }), "包含重复channel");
-    EXPECT_EQ(ErrorOf([&] { net->AddHeartBeatState(7); }), "不存在 channel = 7");
+    EXPECT_THAT([&] { net->CreateNetworkChannel(3); }, ThrowsExactly<Corvane::Platform::Exception>("包含重复channel"));
+    EXPECT_THAT([&] { net->AddHeartBeatState(7); }, ThrowsExactly<Corvane::Platform::Exception>("不存在 channel = 7"));
     EXPECT_FALSE(net->DestroyNetworkChannel(5));
     EXPECT_EQ(net->GetNetworkChannel(5), nullptr);
     EXPECT_FALSE(net->IsConnected(5));
@@ -163,7 +157,7 @@ TEST_F(NetworkManagerTest, HeartbeatMissesCountOnTheFrameClock) {
             if (t == r.messageAfter) {
                 auto c = net->GetNetworkChannel(0);
                 server.Write(HeartbeatReply(0, "now"));
-                ASSERT_TRUE(WaitFor([&] { return c->QueuedCount() == 1; }));
+                ASSERT_TRUE(PollUntil([&] { return c->QueuedCount() == 1; }));
             }
         }
         for (auto& l : lines)
@@ -222,13 +216,13 @@ TEST_F(NetworkManagerTest, ThrowingCallbackEndsTheFrameAndTheRestComeNext) {
     ConnectChannel(server, 0);
     auto c = net->GetNetworkChannel(0);
     server.Write(Concat({HeartbeatReply(0, "1"), HeartbeatReply(0, "2"), HeartbeatReply(0, "3")}));
-    ASSERT_TRUE(WaitFor([&] { return c->QueuedCount() == 3; }));
+    ASSERT_TRUE(PollUntil([&] { return c->QueuedCount() == 3; }));
     net->NetworkMessage += +[](Sproto::SprotoTypeBase* m, ByteArraySpan) {
         auto* hb = dynamic_cast<SprotoType::C2S_heartBeat::response*>(m);
         if (hb && hb->time() == "2") throw std::runtime_error("listener failed");
     };
     lines.clear();
-    EXPECT_EQ(ErrorOf([&] { Frame(); }), "listener failed");
+    EXPECT_THAT([&] { Frame(); }, ThrowsExactly<std::runtime_error>("listener failed"));
     EXPECT_EQ(c->QueuedCount(), 1u);
     Frame();
     EXPECT_EQ(lines, (std::vector<std::string>{"message heartbeat 1", "lua none", "message heartbeat 2",

@@ -1,13 +1,17 @@
 #include "net/package_coder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/memory_pool.h"
 #include "net/protocol.h"
+#include "net/sproto_pack.h"
+#include "net/sproto_stream.h"
 #include "net/sproto_type.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 using Corvane::Platform::Exception;
 using Corvane::Runtime::LuaPackageCoder;
@@ -18,17 +22,9 @@ using Wirefold::Tcp::BlockBuffer2;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Corvane::Testing::ThrowsExactly;
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using Bytes = std::vector<std::uint8_t>;
 
 Bytes Held(BlockBuffer2<std::uint8_t>& b) { return Bytes(b.Buffer(), b.Buffer() + b.Index()); }
 
@@ -83,11 +79,43 @@ TEST_F(PackageCoderTest, FrameMustFitTheSendBufferWhole) {
 
     BlockBuffer2<std::uint8_t> empty(65536);
     Bytes tooBig(65535, 1);
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(tooBig, 65535, empty); }), "buffer full, make a larger buffer");
+    EXPECT_THAT([&] { coder.Pack(tooBig, 65535, empty); }, ThrowsExactly<Exception>("buffer full, make a larger buffer"));
     EXPECT_EQ(empty.Index(), 0);
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{}, 0, empty); }), "data null or empty");
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{1, 2}, 3, empty); }), "sourceLength error");
-    EXPECT_EQ(ErrorOf([&] { coder.Pack(Bytes{1, 2}, -1, empty); }), "sourceLength error");
+    EXPECT_THAT([&] { coder.Pack(Bytes{}, 0, empty); }, ThrowsExactly<Exception>("data null or empty"));
+    EXPECT_THAT([&] { coder.Pack(Bytes{1, 2}, 3, empty); }, ThrowsExactly<Exception>("sourceLength error"));
+    EXPECT_THAT([&] { coder.Pack(Bytes{1, 2}, -1, empty); }, ThrowsExactly<Exception>("sourceLength error"));
+}
+
+// Fault pinned: a body of exactly 65,536 bytes, which no send buffer of the
+// standard size can take, was refused with the 16-bit guard's text instead of
+// the buffer's; that guard still stops longer bodies a larger buffer would take.
+TEST_F(PackageCoderTest, BodiesBeyondTheBufferOrTheLengthFieldAreRefused) {
+    Protocol::Instance();
+    // A version request whose header and message pack to exactly 65,536 bytes.
+    SprotoType::C2S_versionInfo::request big;
+    int packedSize = 0;
+    for (int n = 65000; n < 66000 && packedSize != 65536; ++n) {
+        big.SetGameVersion(std::string(static_cast<std::size_t>(n), 'v'));
+        Sproto::SprotoStream s;
+        SprotoType::Package h;
+        h.SetType(103);
+        int plain = h.encode(s);
+        plain += big.encode(s);
+        Bytes packed(static_cast<std::size_t>(plain) * 2);
+        packedSize = Sproto::SprotoPack().pack(std::span<const std::uint8_t>(s.Buffer(), static_cast<std::size_t>(plain)),
+                                               packed, plain);
+    }
+    ASSERT_EQ(packedSize, 65536);
+    BlockBuffer2<std::uint8_t> send(65536);
+    PackMsg m;
+    m.Data = std::shared_ptr<Sproto::SprotoTypeBase>(std::shared_ptr<void>(), &big);
+    EXPECT_THAT([&] { coder.Pack(m, send); }, ThrowsExactly<Exception>("buffer full, make a larger buffer"));
+    EXPECT_EQ(send.Index(), 0);
+
+    BlockBuffer2<std::uint8_t> large(1 << 17);
+    Bytes body(70000, 1);
+    EXPECT_THAT([&] { coder.Pack(body, 70000, large); }, ThrowsExactly<Exception>("frame body too large, length=70000"));
+    EXPECT_EQ(large.Index(), 0);
 }
 
 TEST_F(PackageCoderTest, TypedMessagesCarryTypeAndOnlyPositiveSessions) {
@@ -177,22 +205,23 @@ TEST_F(PackageCoderTest, MalformedBodiesFailAfterTheFrameIsConsumed) {
     struct Row {
         const char* name;
         Bytes wire;
-        std::string error;
+        ::testing::Matcher<const std::function<void()>&> error;
     };
     Bytes zeros(2 + 8193, 0x00);  // 8193 empty groups unpack to 65544 bytes
     zeros[0] = 0x20;
     zeros[1] = 0x01;
     const Row rows[] = {
-        {"tag not in the table", {0x00, 0x03, 0x05, 0x01, 0x70}, "The given key was not present in the dictionary."},
-        {"bad zero-packing", {0x00, 0x02, 0x03, 0x01}, "invalid unpack stream."},
-        {"header cut short", {0x00, 0x02, 0x01, 0x03}, "invalid sproto message."},
-        {"unpacks too large", zeros, "unpacking error, return size=65544"},
+        {"tag not in the table", {0x00, 0x03, 0x05, 0x01, 0x70},
+         ThrowsExactly<Corvane::Platform::KeyNotFoundException>("The given key was not present in the dictionary.")},
+        {"bad zero-packing", {0x00, 0x02, 0x03, 0x01}, ThrowsExactly<Exception>("invalid unpack stream.")},
+        {"header cut short", {0x00, 0x02, 0x01, 0x03}, ThrowsExactly<Exception>("invalid sproto message.")},
+        {"unpacks too large", zeros, ThrowsExactly<Exception>("unpacking error, return size=65544")},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ring.ResetIndex();
         ring.WriteAtEnd(r.wire);
-        EXPECT_EQ(ErrorOf([&] { coder.Unpack(ring); }), r.error);
+        EXPECT_THAT(std::function<void()>([&] { coder.Unpack(ring); }), r.error);
         EXPECT_EQ(ring.ReadableBytes(), 0);
     }
 }
@@ -215,7 +244,7 @@ TEST_F(PackageCoderTest, IncompleteFramesConsumeNothing) {
 TEST_F(PackageCoderTest, HeaderAnnouncingMoreThanTheRingCanHoldIsAnError) {
     BlockBuffer<std::uint8_t> small(64);
     small.WriteAtEnd(Bytes{0x00, 0x3F});  // 63 + 2 > 64
-    EXPECT_EQ(ErrorOf([&] { coder.Unpack(small); }), "frame too large for the receive buffer, length=63");
+    EXPECT_THAT([&] { coder.Unpack(small); }, ThrowsExactly<Exception>("frame too large for the receive buffer, length=63"));
 }
 
 TEST_F(PackageCoderTest, TwoFramesComeOutInOrderAndZeroLengthIsConsumed) {
@@ -259,6 +288,15 @@ TEST_F(PackageCoderTest, ReleaseReturnsDecodedMessagesToThePool) {
     EXPECT_EQ(n.Data.get(), first);  // the same object, reused
     auto* rsp = dynamic_cast<SprotoType::S2C_versionInfo::response*>(n.Data.get());
     EXPECT_EQ(rsp->gameVersion(), "1.2");
+    // While a record still holds it, the next frame of its tag gets another
+    // object, and a reused object keeps nothing of the frame before.
+    PackMsg other = Receive(Bytes{0x00, 0x03, 0x05, 0x01, 0xD2});  // {104} {}
+    ASSERT_NE(other.Data.get(), first);
+    coder.ReleaseMsg(n);
+    coder.ReleaseMsg(other);
+    PackMsg again = Receive(Bytes{0x00, 0x03, 0x05, 0x01, 0xD2});
+    ASSERT_EQ(again.Data.get(), first);
+    EXPECT_FALSE(dynamic_cast<SprotoType::S2C_versionInfo::response*>(again.Data.get())->HasGameVersion());
 }
 
 TEST_F(PackageCoderTest, NetworkByteHelpers) {

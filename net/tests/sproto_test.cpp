@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,12 +8,15 @@
 #include "net/sproto_stream.h"
 #include "net/sproto_type.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 using Corvane::Platform::Exception;
 using Sproto::SprotoPack;
 using Sproto::SprotoStream;
 
 namespace {
+
+using Corvane::Testing::ThrowsExactly;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -21,16 +25,6 @@ Bytes Encode(Sproto::SprotoTypeBase& m) {
     int n = m.encode(s);
     EXPECT_EQ(n, s.Position());
     return Bytes(s.Buffer(), s.Buffer() + n);
-}
-
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "<no error>";
 }
 
 Bytes Pack(const Bytes& in) {
@@ -145,13 +139,13 @@ TEST_F(SprotoTest, DecodeRefusesEveryReadPastTheEnd) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         SprotoType::Package h;
-        EXPECT_EQ(ErrorOf([&] { h.init(r.data.data(), 0, static_cast<int>(r.data.size())); }),
-                  "invalid sproto message.");
+        EXPECT_THAT([&] { h.init(r.data.data(), 0, static_cast<int>(r.data.size())); },
+                    ThrowsExactly<Exception>("invalid sproto message."));
     }
     // A string field sent as an inline integer.
     SprotoType::C2S_heartBeat::response hb;
     Bytes inlineString{0x01, 0x00, 0x04, 0x00};
-    EXPECT_EQ(ErrorOf([&] { hb.init(inlineString); }), "invalid sproto message.");
+    EXPECT_THAT([&] { hb.init(inlineString); }, ThrowsExactly<Exception>("invalid sproto message."));
 }
 
 TEST_F(SprotoTest, ClearForgetsFieldsOfAnEarlierDecode) {
@@ -207,8 +201,8 @@ TEST_F(SprotoTest, PackingAndUnpackingErrorsCarryTheirTexts) {
     SprotoPack p;
     Bytes plain(16, 0x01);
     Bytes small(10);
-    EXPECT_EQ(ErrorOf([&] { p.pack(plain, small, 16); }), "packing error, return size=18");
-    EXPECT_EQ(ErrorOf([&] { Unpack(Bytes{0x00, 0x00}, 8); }), "unpacking error, return size=16");
+    EXPECT_THAT([&] { p.pack(plain, small, 16); }, ThrowsExactly<Exception>("packing error, return size=18"));
+    EXPECT_THAT([&] { Unpack(Bytes{0x00, 0x00}, 8); }, ThrowsExactly<Exception>("unpacking error, return size=16"));
     struct Row {
         const char* name;
         Bytes packed;
@@ -221,7 +215,7 @@ TEST_F(SprotoTest, PackingAndUnpackingErrorsCarryTheirTexts) {
     };
     for (const auto& r : bad) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(ErrorOf([&] { Unpack(r.packed); }), "invalid unpack stream.");
+        EXPECT_THAT([&] { Unpack(r.packed); }, ThrowsExactly<Exception>("invalid unpack stream."));
     }
 }
 

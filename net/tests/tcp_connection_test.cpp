@@ -1,9 +1,17 @@
 #include "net/tcp_connection.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "net/net_service.h"
 #include "net/package_coder.h"
@@ -11,6 +19,7 @@
 #include "net/tests/net_test_support.h"
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 using namespace NetTest;
 using Corvane::Platform::Application;
@@ -21,6 +30,7 @@ using Wirefold::Tcp::IPackage;
 using Wirefold::Tcp::NetService;
 using Wirefold::Tcp::TcpConnection;
 using Wirefold::Tcp::TcpSocket;
+using Corvane::Testing::ThrowsExactly;
 
 namespace {
 
@@ -32,11 +42,16 @@ public:
         m_inner->Pack(m, n, b);
     }
     void Pack(const SprotoType::PackMsg& m, Wirefold::Tcp::BlockBuffer2<std::uint8_t>& b) override { m_inner->Pack(m, b); }
-    SprotoType::PackMsg Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& r) override { return m_inner->Unpack(r); }
+    SprotoType::PackMsg Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& r) override {
+        auto m = m_inner->Unpack(r);
+        if (m.Tag > 0) ++decoded;
+        return m;
+    }
     void ReleaseMsg(SprotoType::PackMsg m) override {
         ++released;
         m_inner->ReleaseMsg(std::move(m));
     }
+    std::atomic<int> decoded{0};
     std::atomic<int> released{0};
 
 private:
@@ -72,13 +87,13 @@ protected:
         ASSERT_TRUE(Pump([&] { return rec.Has("connected"); }));
     }
     bool Pump(const std::function<bool()>& pred) {
-        return WaitFor([&] {
+        return PollUntil([&] {
             conn->Update();
             return pred();
         });
     }
     bool Queued(std::size_t n) {
-        return WaitFor([&] { return conn->QueuedCount() >= n; });
+        return PollUntil([&] { return conn->QueuedCount() >= n; });
     }
 
     // State shared with work posted to the I/O thread; it outlives a test
@@ -201,8 +216,11 @@ TEST_F(TcpConnectionTest, FramesSplitAcrossReceivesAreReassembled) {
     Bytes all = Concat({a, b, c});
     std::size_t cut = a.size() + b.size() + 3;
     server.Write(Bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut)));
-    ASSERT_TRUE(Queued(2));
-    ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == 3; }));
+    ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(cut); }));
+    EXPECT_EQ(conn->QueuedCount(), 2u);
+    conn->Update();
+    // The start of the third frame waits in the ring.
+    EXPECT_EQ(conn->ReceiveBuffer().ReadableBytes(), 3);
     server.Write(Bytes(all.begin() + static_cast<std::ptrdiff_t>(cut), all.end()));
     ASSERT_TRUE(Pump([&] { return rec.Count("message") == 3; }));
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected", "message heartbeat a", "message heartbeat b",
@@ -215,7 +233,7 @@ TEST_F(TcpConnectionTest, FrameArrivingByteByByteIsCutOnce) {
     Bytes f = HeartbeatReply(0, "slow");
     server.WriteInChunks(f, 1, [&](std::size_t k) {
         if (k < f.size()) {
-            ASSERT_TRUE(WaitFor([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
+            ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(k); }));
         }
     });
     ASSERT_TRUE(Pump([&] { return rec.Count("message") == 1; }));
@@ -276,7 +294,7 @@ TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
     // completion cannot notice it first: the writes meet the closed peer.
     // gate: release = the peer closed, state 1 = the writes are done.
     service->Post([g = gate, c = conn] {
-        WaitFor([&] { return g->release.load(); });
+        PollUntil([&] { return g->release.load(); });
         Bytes one{1};
         auto end = std::chrono::steady_clock::now() + kDeadline;
         while (c->QueuedCount() == 0 && std::chrono::steady_clock::now() < end) {
@@ -288,7 +306,7 @@ TEST_F(TcpConnectionTest, WritingToAClosedPeerIsAnErrorNotASignal) {
     });
     server.CloseClient();
     gate->release = true;
-    ASSERT_TRUE(WaitFor([&] { return gate->state.load() == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return gate->state.load() == 1; }));
     ASSERT_TRUE(Pump([&] { return rec.Count("error") >= 1; })) << ::testing::PrintToString(rec.lines);
     std::string e = rec.lines[1];
     EXPECT_TRUE(e == "error: Broken pipe" || e == "error: Connection reset by peer") << e;
@@ -300,13 +318,13 @@ TEST_F(TcpConnectionTest, ReliableCheckSeesThePeerCloseBeforeTheReceiveCompletes
     EXPECT_TRUE(conn->IsReliableConnected());
     // gate: release = the peer closed; state 1 = close seen while IsConnected is still true.
     service->Post([g = gate, c = conn] {
-        WaitFor([&] { return g->release.load(); });
-        bool sawClose = WaitFor([&] { return !c->IsReliableConnected(); });
+        PollUntil([&] { return g->release.load(); });
+        bool sawClose = PollUntil([&] { return !c->IsReliableConnected(); });
         g->state = sawClose && c->IsConnected() ? 1 : 2;
     });
     server.CloseFin();
     gate->release = true;
-    ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+    ASSERT_TRUE(PollUntil([&] { return gate->state.load() != 0; }));
     EXPECT_EQ(gate->state.load(), 1);
     ASSERT_TRUE(Pump([&] { return rec.Has("closed"); }));
     EXPECT_FALSE(conn->IsReliableConnected());
@@ -372,10 +390,11 @@ TEST_F(TcpConnectionTest, DisposeReleasesQueuedRecordsWithoutCallbacks) {
     server.Write(Concat({HeartbeatReply(0, "1"), HeartbeatReply(0, "2"), HeartbeatReply(0, "3")}));
     ASSERT_TRUE(Queued(3));
     conn->Dispose();
-    EXPECT_EQ(coder->released.load(), 3);
     conn->Update();
     conn->Dispose();
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"connected"}));
+    // Nothing decoded is left unreleased.
+    EXPECT_EQ(coder->released.load(), coder->decoded.load());
     EXPECT_TRUE(conn->IsDisposed());
 }
 
@@ -416,12 +435,7 @@ TEST_F(TcpConnectionTest, BaseEventsMustBeImplemented) {
         void CallConnected() { ConnectedEvent(); }
     };
     auto bare = std::make_shared<Bare>(16, service);
-    try {
-        bare->CallConnected();
-        FAIL() << "no error";
-    } catch (const Corvane::Platform::Exception& e) {
-        EXPECT_STREQ(e.what(), "子类必须实现");
-    }
+    EXPECT_THAT([&] { bare->CallConnected(); }, ThrowsExactly<Corvane::Platform::Exception>("子类必须实现"));
 }
 
 // Fault pinned: Dispose dropped the send buffer's storage while an
@@ -455,16 +469,16 @@ TEST_F(TcpConnectionTest, DisposeKeepsTheSendBufferUntilThePendingSendStops) {
                 return;
             }
             g->state = 1;
-            WaitFor([&] { return g->release.load(); });
+            PollUntil([&] { return g->release.load(); });
         });
-        ASSERT_TRUE(WaitFor([&] { return gate->state.load() != 0; }));
+        ASSERT_TRUE(PollUntil([&] { return gate->state.load() != 0; }));
         held = gate->state.load() == 1;
     }
     ASSERT_TRUE(held) << "no asynchronous send stayed pending";
     conn->Dispose();
     EXPECT_TRUE(conn->SendBufferHeld());
     gate->release = true;
-    EXPECT_TRUE(WaitFor([&] { return !conn->SendBufferHeld(); }));
+    EXPECT_TRUE(PollUntil([&] { return !conn->SendBufferHeld(); }));
 }
 
 // The peer stops reading: the kernel buffers fill, then the send buffer, and
@@ -501,3 +515,142 @@ TEST_P(BackPressureTest, FullBuffersRefuseThenEverythingAcceptedArrives) {
 
 INSTANTIATE_TEST_SUITE_P(SendPaths, BackPressureTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Async" : "Sync"; });
+
+// Events travel beside the frames: each is delivered after every frame that
+// arrived before it, also when those frames span several updates.
+TEST_F(TcpConnectionTest, ConnectionEventsComeAfterTheFramesBeforeThem) {
+    struct Row {
+        const char* name;
+        bool reset;
+        Bytes tail;  // bytes after the whole frames
+        std::string event;
+    };
+    const Row rows[] = {
+        {"close", false, {}, "closed"},
+        {"close in the middle of a frame", false, {0x00, 0x08, 0x55}, "closed"},
+        {"reset", true, {}, "error: Connection reset by peer"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        rec.lines.clear();
+        LoopbackServer server;
+        Connected(server);
+        Bytes all;
+        for (int i = 0; i < 150; ++i) {
+            Bytes f = HeartbeatReply(0, std::to_string(i));
+            all.insert(all.end(), f.begin(), f.end());
+        }
+        all.insert(all.end(), r.tail.begin(), r.tail.end());
+        server.Write(all);
+        // A reset drops what the client has not read yet: wait until it has.
+        ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == static_cast<int>(all.size()); }));
+        if (r.reset)
+            server.CloseReset();
+        else
+            server.CloseFin();
+        ASSERT_TRUE(Queued(151));
+        conn->Update();
+        EXPECT_EQ(rec.lines.size(), 102u);  // connected + 101 messages; the event waits
+        EXPECT_EQ(rec.lines.back(), "message heartbeat 100");
+        conn->Update();
+        ASSERT_EQ(rec.lines.size(), 152u);
+        EXPECT_EQ(rec.lines[150], "message heartbeat 149");
+        EXPECT_EQ(rec.lines[151], r.event);
+        conn->Dispose();
+    }
+}
+
+namespace {
+
+// Resident set size of the process, in bytes.
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Heartbeat replies {1} {time "dddddddd"} numbered in their digits, made
+// without allocating per frame: the digits are never zero, so every number
+// packs to the same layout and only the digit bytes change.
+class NumberedFrames {
+public:
+    NumberedFrames() {
+        m_frame = HeartbeatReply(0, "00000000");
+        Bytes ones = HeartbeatReply(0, "11111111");
+        for (std::size_t i = 0; i < m_frame.size(); ++i)
+            if (m_frame[i] != ones[i]) m_digits.push_back(i);
+    }
+    std::size_t Size() const { return m_frame.size(); }
+    void Write(std::uint8_t* out, std::uint32_t number) const {
+        std::memcpy(out, m_frame.data(), m_frame.size());
+        for (std::size_t k = m_digits.size(); k-- > 0; number /= 10) out[m_digits[k]] = static_cast<std::uint8_t>('0' + number % 10);
+    }
+    std::size_t DigitCount() const { return m_digits.size(); }
+
+private:
+    Bytes m_frame;
+    std::vector<std::size_t> m_digits;
+};
+
+}  // namespace
+
+// A server flooding small frames while the game updates slowly: the full ring
+// stops the reading, TCP holds the server back, and memory stays bounded;
+// every frame sent arrives, once and in order.
+TEST_F(TcpConnectionTest, FloodKeepsMemoryBoundedAndLosesNothing) {
+    LoopbackServer server;
+    // No recorder: its lines would grow with the flood.
+    conn = std::make_shared<TcpConnection>(std::make_shared<PackageCoder>(), 0, service);
+    bool connected = false;
+    int errors = 0;
+    conn->NetworkConnected += [&](Wirefold::Tcp::TcpConnection*) { connected = true; };
+    conn->NetworkError += [&](Wirefold::Tcp::TcpConnection*, std::exception_ptr) { ++errors; };
+    conn->Connect("127.0.0.1", server.Port());
+    server.Accept();
+    ASSERT_TRUE(Pump([&] { return connected; }));
+    NumberedFrames frames;
+    ASSERT_EQ(frames.DigitCount(), 8u);
+    long delivered = 0;
+    bool inOrder = true;
+    conn->ReceiveMessage += [&](Wirefold::Tcp::TcpConnection*, Sproto::SprotoTypeBase* m, Wirefold::Tcp::ByteArraySpan) {
+        auto* hb = dynamic_cast<SprotoType::C2S_heartBeat::response*>(m);
+        if (!hb || std::strtol(hb->time().c_str(), nullptr, 10) != delivered) inOrder = false;
+        ++delivered;
+    };
+    std::atomic<long> sent{0};
+    std::atomic<bool> done{false};
+    long baseline = ResidentBytes();
+    std::thread flood([&] {
+        constexpr int kBatch = 1024;
+        Bytes batch(frames.Size() * kBatch);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::uint32_t n = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            for (int i = 0; i < kBatch; ++i) frames.Write(batch.data() + frames.Size() * i, n + i);
+            server.Write(batch);
+            n += kBatch;
+            sent = n;
+        }
+        done = true;
+    });
+    long peak = 0;
+    bool paused = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(done && delivered == sent) && std::chrono::steady_clock::now() < deadline) {
+        paused = paused || conn->ReceivePaused();
+        conn->Update();
+        peak = std::max(peak, ResidentBytes() - baseline);
+        // A slow game while the flood lasts; then it catches up.
+        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    flood.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(delivered, sent.load());
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(paused) << "the ring never filled: the flood was too weak to test the bound";
+    EXPECT_LT(peak, 32L << 20) << "resident memory grew by " << peak << " bytes";
+    EXPECT_EQ(errors, 0);
+}

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "physics/collision/collision_utils.h"
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ using namespace Ostrel::Physics2D;
 using namespace Ostrel::Physics2D::Collision;
 using namespace Ostrel::Physics2D::Dynamics::Internal;
 namespace P = Corvane::Platform;
+using Corvane::Testing::ThrowsExactly;
 
 FixedVector2 V(int x, int y) { return {Fixed(x), Fixed(y)}; }
 FixedVector2 VD(double x, double y) { return {Fixed::FromDouble(x), Fixed::FromDouble(y)}; }
@@ -169,13 +172,8 @@ TEST_F(BroadPhaseTest, DestroyingAFreeOrInvalidProxyIsAClearError) {
     BroadPhase bp;
     const int a = bp.CreateProxy(Box(0, 0, 1, 1), Tag(0));
     bp.DestroyProxy(a);
-    try {
-        bp.DestroyProxy(a);
-        FAIL();
-    } catch (const P::ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "The proxy is not in use.");
-        EXPECT_EQ(e.ParamName(), "proxyId");
-    }
+    EXPECT_THAT([&] { bp.DestroyProxy(a); },
+                ThrowsExactly<P::ArgumentException>("The proxy is not in use.", "proxyId"));
     EXPECT_THROW(bp.MoveProxy(a, Box(0, 0, 1, 1), V(0, 0)), P::ArgumentException);
     EXPECT_THROW(bp.DestroyProxy(5000), P::IndexOutOfRangeException);
     EXPECT_THROW(bp.DestroyProxy(-1), P::IndexOutOfRangeException);

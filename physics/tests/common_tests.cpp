@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,12 +15,14 @@
 #include "physics/common/sweep.h"
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 namespace {
 
 using namespace Ostrel::Physics2D;
 using namespace Ostrel::Physics2D::Common;
 namespace P = Corvane::Platform;
+using Corvane::Testing::ThrowsExactly;
 
 Fixed Raw(int64_t r) { return Fixed::FromRaw(r); }
 FixedVector2 V(int x, int y) { return {Fixed(x), Fixed(y)}; }
@@ -220,14 +223,10 @@ TEST_F(PhysicsCommon, ColorPacksArgbAndChecksBytes) {
     EXPECT_EQ(Color::Red.Value, 0xFFFF0000LL);
     EXPECT_EQ(Color::FromArgb(1.0f, 0.5f, 0.0f).Value, 0xFFFF7F00LL);
     EXPECT_EQ(Color::FromArgb(Fixed(1), Fixed::Half(), Fixed(0)).Value, 0xFFFF7F00LL);
-    try {
-        Color::FromArgb(0, 256, 0, 0);
-        FAIL();
-    } catch (const P::ArgumentException& e) {
-        EXPECT_STREQ(e.what(),
-                     "Value of '256' is not valid for 'red'. 'red' should be greater than or equal to 0 and less "
-                     "than or equal to 255.");
-    }
+    EXPECT_THAT([&] { Color::FromArgb(0, 256, 0, 0); },
+                ThrowsExactly<P::ArgumentException>(
+                    "Value of '256' is not valid for 'red'. 'red' should be greater than or equal to 0 and less "
+                    "than or equal to 255."));
     EXPECT_THROW(Color::FromArgb(2.0f, 0.0f, 0.0f), P::ArgumentException);
 }
 
@@ -252,18 +251,10 @@ TEST_F(PhysicsCommon, ObjectPoolRetainsOnlyWhatDestroyAccepts) {
     }
     EXPECT_EQ(pool.CountRetained(), 1);
 
-    try {
-        ObjectPool<int> bad(nullptr, [](int&) { return true; });
-        FAIL();
-    } catch (const P::NullReferenceException& e) {
-        EXPECT_STREQ(e.what(), "create");
-    }
-    try {
-        SimpleObjectPool<int> bad([] { return 0; }, nullptr, -1);
-        FAIL();
-    } catch (const P::ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "maximumRetained must be greater than 0");
-    }
+    EXPECT_THAT([&] { ObjectPool<int> bad(nullptr, [](int&) { return true; }); },
+                ThrowsExactly<P::NullReferenceException>("create"));
+    EXPECT_THAT([&] { SimpleObjectPool<int> bad([] { return 0; }, nullptr, -1); },
+                ThrowsExactly<P::ArgumentException>("maximumRetained must be greater than 0"));
     SimpleObjectPool<int> zero([] { return 0; }, nullptr, 0);
     zero.Return(1);
     EXPECT_EQ(zero.CountRetained(), 0);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "physics/collision/time_of_impact.h"
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
+#include "testing/throws.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ using Ostrel::Physics2D::Common::FixedArray2;
 using Ostrel::Physics2D::Common::Rotation;
 using Ostrel::Physics2D::Common::Sweep;
 namespace P = Corvane::Platform;
+using Corvane::Testing::ThrowsExactly;
 
 Fixed Raw(int64_t r) { return Fixed::FromRaw(r); }
 FixedVector2 V(int x, int y) { return {Fixed(x), Fixed(y)}; }
@@ -329,12 +332,7 @@ TEST_F(NarrowPhase, DistanceProxyShapesAndErrors) {
 
     Simplex s;
     s.Count = 0;
-    try {
-        s.GetMetric();
-        FAIL();
-    } catch (const P::ArgumentOutOfRangeException& e) {
-        EXPECT_EQ(e.ParamName(), "Count");
-    }
+    EXPECT_THAT([&] { s.GetMetric(); }, ThrowsExactly<P::ArgumentOutOfRangeException>(::testing::_, "Count"));
 }
 
 TEST_F(NarrowPhase, ShapeCastHitsAtTheAnalyticFraction) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "physics/collision/shapes/edge_shape.h"
 #include "physics/collision/shapes/polygon_shape.h"
 #include "platform/base/errors.h"
+#include "testing/throws.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ using namespace Ostrel::Physics2D::Collision;
 using namespace Ostrel::Physics2D::Collision::Shapes;
 using Ostrel::Physics2D::Common::Rotation;
 namespace P = Corvane::Platform;
+using Corvane::Testing::ThrowsExactly;
 
 Fixed Raw(int64_t r) { return Fixed::FromRaw(r); }
 FixedVector2 V(int x, int y) { return {Fixed(x), Fixed(y)}; }
@@ -71,12 +74,7 @@ TEST(PolygonShape, SetWeldsNearPointsAndRejectsDegenerateHulls) {
         SCOPED_TRACE(r.name);
         PolygonShape p;
         if (r.count < 0) {
-            try {
-                p.Set(r.in);
-                ADD_FAILURE() << "no throw";
-            } catch (const P::InvalidOperationException& e) {
-                EXPECT_STREQ(e.what(), "Invalid polygon shape");
-            }
+            EXPECT_THAT([&] { p.Set(r.in); }, ThrowsExactly<P::InvalidOperationException>("Invalid polygon shape"));
         } else {
             p.Set(r.in);
             EXPECT_EQ(p.Count, r.count);
@@ -104,12 +102,7 @@ TEST(PolygonShape, SetUsesOnlyTheFirst64Points) {
 TEST(PolygonShape, SetOfAWrappingInputThrowsInsteadOfOverrunning) {
     const std::vector<FixedVector2> pts = {V(-7936, 16), V(28416, -19685), V(-24987, -9629), V(-31780, -11879)};
     PolygonShape p;
-    try {
-        p.Set(pts);
-        FAIL() << "no throw";
-    } catch (const P::InvalidOperationException& e) {
-        EXPECT_STREQ(e.what(), "Invalid polygon shape");
-    }
+    EXPECT_THAT([&] { p.Set(pts); }, ThrowsExactly<P::InvalidOperationException>("Invalid polygon shape"));
 }
 
 TEST(PolygonShape, BoxMassMatchesAnalyticValues) {

@@ -16,6 +16,7 @@ struct AppState {
     int sleepTimeout = Screen::SystemSetting;
     int width = 1920, height = 1080;
     int textInputInits = 0;
+    std::string operatingSystem = "Linux";
 };
 AppState& A() {
     static AppState a;
@@ -52,6 +53,9 @@ void Screen::SetSize(int width, int height) {
     A().height = height;
 }
 float Screen::Dpi() { return 160.0f; }
+
+const std::string& SystemInfo::OperatingSystem() { return A().operatingSystem; }
+void SystemInfo::SetOperatingSystem(std::string text) { A().operatingSystem = std::move(text); }
 
 Ref<Camera> Camera::Main() {
     for (auto& c : World::ComponentsInOrder()) {

@@ -64,6 +64,14 @@ public:
     static float Dpi();
 };
 
+// Device facts the engine reports.
+class SystemInfo {
+public:
+    // The operating-system description, such as "Android OS 13 / API-33 (TQ3A/123)".
+    static const std::string& OperatingSystem();
+    static void SetOperatingSystem(std::string text);
+};
+
 class Camera : public Component {
 public:
     // The first enabled camera tagged "MainCamera", or none.
@@ -76,10 +84,14 @@ public:
     // The render pipeline's per-camera post-processing switch.
     bool RenderPostProcessing() const { return m_postProcessing; }
     void SetRenderPostProcessing(bool on) { m_postProcessing = on; }
+    // Vertical field of view in degrees.
+    float FieldOfView() const { return m_fieldOfView; }
+    void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
     bool WantsFrameCalls() const override { return false; }
 
 private:
     Color m_background{0.19f, 0.30f, 0.47f, 0.0f};
+    float m_fieldOfView = 60.0f;
     int m_cullingMask = -1;
     bool m_postProcessing = true;
 };

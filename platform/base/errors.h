@@ -68,6 +68,7 @@ CORVANE_DECLARE_EXCEPTION(NullReferenceException, Exception, "Object reference n
 CORVANE_DECLARE_EXCEPTION(FormatException, Exception, "One of the identified items was in an invalid format.")
 CORVANE_DECLARE_EXCEPTION(KeyNotFoundException, Exception, "The given key was not present in the dictionary.")
 CORVANE_DECLARE_EXCEPTION(IOException, Exception, "I/O error occurred.")
+CORVANE_DECLARE_EXCEPTION(OverflowException, Exception, "Arithmetic operation resulted in an overflow.")
 
 #undef CORVANE_DECLARE_EXCEPTION
 #undef CORVANE_DECLARE_ARGUMENT_EXCEPTION

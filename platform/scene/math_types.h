@@ -28,6 +28,22 @@ struct Quaternion {
     static Quaternion Identity() { return {0, 0, 0, 1}; }
 };
 
+// Hamilton product: a * b rotates by b first, then by a.
+inline Quaternion operator*(Quaternion a, Quaternion b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+// The inverse of a unit quaternion.
+inline Quaternion Conjugate(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+inline Vector3 Rotate(Quaternion q, Vector3 v) {
+    Quaternion p = q * Quaternion{v.x, v.y, v.z, 0} * Conjugate(q);
+    return {p.x, p.y, p.z};
+}
+// Euler angles in degrees, applied z first, then x, then y.
+Quaternion QuaternionFromEuler(Vector3 degrees);
+// The Euler angles of a unit quaternion, each in [0, 360).
+Vector3 EulerFromQuaternion(Quaternion q);
+
 struct Color {
     float r = 0, g = 0, b = 0, a = 0;
     friend bool operator==(Color p, Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }

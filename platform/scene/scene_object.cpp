@@ -132,6 +132,101 @@ void Transform::SetParent(const Ref<Transform>& parent) {
     if (obj) obj->ApplyActiveChange(wasActive);
 }
 
+void Transform::SetParent(const Ref<Transform>& parent, bool worldPositionStays) {
+    if (!worldPositionStays) {
+        SetParent(parent);
+        return;
+    }
+    Vector3 position = Position(), scale = LossyScale();
+    Quaternion rotation = Rotation();
+    SetParent(parent);
+    SetPosition(position);
+    SetRotation(rotation);
+    Vector3 up = m_parent ? m_parent.Get()->LossyScale() : Vector3::One();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    m_localScale = {div(scale.x, up.x), div(scale.y, up.y), div(scale.z, up.z)};
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+    for (const Transform* t = this; t; t = t->m_parent.Get()) {
+        Vector3 s{p.x * t->m_localScale.x, p.y * t->m_localScale.y, p.z * t->m_localScale.z};
+        p = t->m_localPosition + Rotate(t->m_localRotation, s);
+    }
+    return p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const {
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t; t = t->m_parent.Get()) chain.push_back(t);
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Transform* t = *it;
+        Vector3 r = Rotate(Conjugate(t->m_localRotation), p - t->m_localPosition);
+        p = {div(r.x, t->m_localScale.x), div(r.y, t->m_localScale.y), div(r.z, t->m_localScale.z)};
+    }
+    return p;
+}
+
+Vector3 Transform::Position() const {
+    auto p = m_parent.Get();
+    return p ? p->TransformPoint(m_localPosition) : m_localPosition;
+}
+
+void Transform::SetPosition(Vector3 pos) {
+    auto p = m_parent.Get();
+    m_localPosition = p ? p->InverseTransformPoint(pos) : pos;
+}
+
+Quaternion Transform::Rotation() const {
+    auto p = m_parent.Get();
+    return p ? p->Rotation() * m_localRotation : m_localRotation;
+}
+
+void Transform::SetRotation(Quaternion q) {
+    auto p = m_parent.Get();
+    m_localRotation = p ? Conjugate(p->Rotation()) * q : q;
+}
+
+Vector3 Transform::LossyScale() const {
+    Vector3 s = m_localScale;
+    for (const Transform* t = m_parent.Get(); t; t = t->m_parent.Get())
+        s = {s.x * t->m_localScale.x, s.y * t->m_localScale.y, s.z * t->m_localScale.z};
+    return s;
+}
+
+Quaternion QuaternionFromEuler(Vector3 d) {
+    constexpr float kHalfRad = 3.14159265358979f / 360.0f;
+    auto axis = [](float angle, int which) {
+        Quaternion q{0, 0, 0, std::cos(angle)};
+        (which == 0 ? q.x : which == 1 ? q.y : q.z) = std::sin(angle);
+        return q;
+    };
+    return axis(d.y * kHalfRad, 1) * axis(d.x * kHalfRad, 0) * axis(d.z * kHalfRad, 2);
+}
+
+Vector3 EulerFromQuaternion(Quaternion q) {
+    constexpr float kDeg = 180.0f / 3.14159265358979f;
+    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z), m02 = 2 * (q.x * q.z + q.w * q.y);
+    float m10 = 2 * (q.x * q.y + q.w * q.z), m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    float m12 = 2 * (q.y * q.z - q.w * q.x), m20 = 2 * (q.x * q.z - q.w * q.y);
+    float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    float sx = std::clamp(-m12, -1.0f, 1.0f);
+    float x = std::asin(sx), y, z;
+    if (std::fabs(sx) < 0.9999999f) {
+        y = std::atan2(m02, m22);
+        z = std::atan2(m10, m11);
+    } else {
+        y = std::atan2(-m20, m00);
+        z = 0;
+    }
+    auto wrap = [](float deg) {
+        deg = std::fmod(deg, 360.0f);
+        if (deg < 0) deg += 360.0f;
+        return deg >= 360.0f ? 0.0f : deg;
+    };
+    return {wrap(x * kDeg), wrap(y * kDeg), wrap(z * kDeg)};
+}
+
 int Transform::ChildCount() const {
     int n = 0;
     for (auto& c : m_children)

@@ -122,6 +122,8 @@ public:
     Ref<Transform> Parent() const { return m_parent; }
     // Moves this transform under parent (null: to the root), last among the children.
     void SetParent(const Ref<Transform>& parent);
+    // With worldPositionStays, the local values change so that the world pose stays.
+    void SetParent(const Ref<Transform>& parent, bool worldPositionStays);
     int ChildCount() const;
     Ref<Transform> GetChild(int index) const;
     // Finds a descendant by a "/"-separated path of names.
@@ -139,6 +141,21 @@ public:
     void SetLocalRotation(Quaternion q) { m_localRotation = q; }
     Vector3 LocalScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s) { m_localScale = s; }
+
+    // World space, through the parent chain.
+    Vector3 Position() const;
+    void SetPosition(Vector3 p);
+    Quaternion Rotation() const;
+    void SetRotation(Quaternion q);
+    Vector3 EulerAngles() const { return EulerFromQuaternion(Rotation()); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(QuaternionFromEuler(degrees)); }
+    Vector3 LocalEulerAngles() const { return EulerFromQuaternion(m_localRotation); }
+    // The x axis in world space (rotation only, as the engine's "right").
+    Vector3 Right() const { return Rotate(Rotation(), Vector3{1, 0, 0}); }
+    // Product of the scales up the chain, per axis.
+    Vector3 LossyScale() const;
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
 
     bool WantsFrameCalls() const override { return false; }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,8 +11,10 @@
 #include "platform/base/statics.h"
 #include "platform/base/type_registry.h"
 #include "platform/base/value.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Platform;
+using Corvane::Testing::ThrowsExactly;
 
 namespace probe {
 class Animal : public Object {
@@ -66,12 +69,7 @@ TEST(TypeRegistry, FindsCreatesAndTestsAssignabilityByName) {
 }
 
 TEST(TypeRegistry, CreateInstanceRefusesNullAndAbstract) {
-    try {
-        CreateInstance(nullptr);
-        FAIL();
-    } catch (const ArgumentNullException& e) {
-        EXPECT_EQ(e.ParamName(), "type");
-    }
+    EXPECT_THAT([] { CreateInstance(nullptr); }, ThrowsExactly<ArgumentNullException>(::testing::_, "type"));
     EXPECT_THROW(CreateInstance(TypeOf<probe::Animal>()), InvalidOperationException);
 }
 
@@ -159,12 +157,7 @@ TEST(OrderedDict, FreedSlotIsReusedByNextInsertion) {
     d.Add("e", 5);  // most recently freed slot: c's
     d.Add("f", 6);  // then a's
     EXPECT_EQ(d.Keys(), (std::vector<std::string>{"f", "d", "e"}));
-    try {
-        d.Add("d", 9);
-        FAIL();
-    } catch (const ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "An item with the same key has already been added.");
-    }
+    EXPECT_THAT([&] { d.Add("d", 9); }, ThrowsExactly<ArgumentException>("An item with the same key has already been added."));
     EXPECT_THROW(d.At("zz"), KeyNotFoundException);
 }
 

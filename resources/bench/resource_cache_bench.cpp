@@ -1,6 +1,8 @@
 // Benchmarks of the bundle layer: manifest load against the file read, the
 // cached Load + Release pair, and the budgeted unload queue.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,10 +15,12 @@
 #include "platform/console/console.h"
 #include "platform/loop/frame_loop.h"
 #include "resources/asset.h"
+#include "resources/file_helper.h"
 #include "resources/path_manager.h"
 #include "resources/resource_clock.h"
 #include "resources/updater.h"
 #include "resources/versions.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -55,28 +59,25 @@ Bytes BigManifest(int assets, int bundles) {
     return b;
 }
 
-struct TempDir {
-    std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                 ("corvane_res_bench_" + std::to_string(::getpid()));
-    TempDir() { std::filesystem::create_directories(root); }
-    ~TempDir() { std::filesystem::remove_all(root); }
-    std::string Write(const std::string& rel, const Bytes& b) const {
-        auto p = root / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                  static_cast<std::streamsize>(b.size()));
-        return p.string();
-    }
-};
-
-TempDir& Dir() {
-    static TempDir d;
+Corvane::Testing::TempFolder& Dir() {
+    static Corvane::Testing::TempFolder d("res_bench");
     return d;
 }
 
+// The raw read(2) of a whole file into a fresh buffer: the reference.
 Bytes ReadFile(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    Bytes out(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return out;
 }
 
 const std::string& BigManifestFile() {
@@ -102,6 +103,32 @@ void BM_ManifestLoad(benchmark::State& state) {
     state.counters["bundles"] = 5000;
 }
 BENCHMARK(BM_ManifestLoad)->Unit(benchmark::kMillisecond);
+
+// The load as ManifestAsset does it (the bounded read of a downloaded file,
+// then the parse of the bytes it keeps) against a raw read(2) of the same
+// file, both in every iteration; goal: load_over_read at most 3.
+void BM_ManifestLoadVersusRead(benchmark::State& state) {
+    const auto& path = BigManifestFile();
+    double load = 0, read = 0;
+    for (auto _ : state) {
+        // The manifest goes out of scope after the clock stops: its release is not part of loading.
+        Runtime::Manifest m;
+        auto t0 = std::chrono::steady_clock::now();
+        Bytes raw = ReadFile(path);
+        auto t1 = std::chrono::steady_clock::now();
+        m.LoadFromBinary(std::move(*Runtime::FileHelper::ReadInside(Dir().Path().string(), "big/manifest.bytes",
+                                                                    Runtime::FileKind::Manifest)));
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(m.assetDict.size());
+        benchmark::DoNotOptimize(raw.data());
+        read += std::chrono::duration<double>(t1 - t0).count();
+        load += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["read_ms"] = read * 1e3 / static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load * 1e3 / static_cast<double>(state.iterations());
+    state.counters["load_over_read"] = load / read;
+}
+BENCHMARK(BM_ManifestLoadVersusRead)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // One manifest, one bundle holding `count` small data assets.
 void SetUpContent(int count) {
@@ -138,8 +165,8 @@ void SetUpContent(int count) {
     file.insert(file.end(), c.begin(), c.end());
     Dir().Write(res + "all", file);
 
-    Runtime::PathManager::SetDownloadDataPath((Dir().root / "content").string());
-    Runtime::PathManager::SetPlayerDataPath((Dir().root / "none").string());
+    Runtime::PathManager::SetDownloadDataPath((Dir().Path() / "content").string());
+    Runtime::PathManager::SetPlayerDataPath((Dir().Path() / "none").string());
     Runtime::PathManager::SetPlatformName("Unsupported");
     Runtime::Versions::Initialize();
 }
@@ -239,7 +266,8 @@ int main(int argc, char** argv) {
     auto read = reporter.times.find("BM_ManifestFileRead");
     auto load = reporter.times.find("BM_ManifestLoad");
     if (read != reporter.times.end() && load != reporter.times.end() && read->second > 0)
-        std::printf("manifest load (100000 assets, 5000 bundles) / file read: %.2f\n", load->second / read->second);
+        std::printf("manifest load (100000 assets, 5000 bundles) / read(2) of the file: %.2f\n",
+                    load->second / read->second);
     benchmark::Shutdown();
     return 0;
 }

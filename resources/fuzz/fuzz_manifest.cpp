@@ -12,7 +12,7 @@ int CorvaneFuzzManifest(const std::uint8_t* data, std::size_t size) {
         m.LoadFromBinary({data, size});
     } catch (const Corvane::Platform::Exception&) {
     }
-    for (auto& [path, index] : m.assetDict) {
+    for (auto [path, index] : m.assetDict) {
         (void)index;
         try {
             m.Contains(path);

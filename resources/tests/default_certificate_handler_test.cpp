@@ -1,4 +1,5 @@
 #include "resources/default_certificate_handler.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -9,10 +10,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "resources/tests/temp_folder.h"
 
 using Corvane::Runtime::DefaultCertificateHandler;
-using Corvane::Runtime::Testing::TempFolder;
+using Corvane::Testing::TempFolder;
 
 namespace {
 

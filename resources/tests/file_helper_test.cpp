@@ -8,13 +8,13 @@
 #include "platform/base/statics.h"
 #include "platform/package/package_file_reader.h"
 #include "resources/path_manager.h"
-#include "resources/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 using namespace Corvane::Runtime;
 using Corvane::Platform::ArgumentException;
 using Corvane::Platform::IOException;
 using Corvane::Platform::PackageFileReader;
-using Corvane::Runtime::Testing::TempFolder;
+using Corvane::Testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {

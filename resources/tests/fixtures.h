@@ -3,8 +3,6 @@
 // independently of the runtime's readers and of the bundle tool.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "resources/path_manager.h"
+#include "testing/temp_folder.h"
 
 namespace Corvane::Runtime::Testing {
 
@@ -85,31 +84,21 @@ inline Bytes BundleFileBytes(const std::vector<BundleItem>& items) {
 // A download folder and a built-in folder under one temporary root.
 class ResourceTree {
 public:
-    ResourceTree() {
-        static int n = 0;
-        root = std::filesystem::temp_directory_path() /
-               ("corvane_res_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    ResourceTree() : root(temp.Path()) {
         std::filesystem::create_directories(root / "download");
         std::filesystem::create_directories(root / "builtin");
         PathManager::SetDownloadDataPath((root / "download").string());
         PathManager::SetPlayerDataPath((root / "builtin").string());
     }
-    ~ResourceTree() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
     static std::string ResFolder() { return "Res/" + PathManager::PlatformName() + "/"; }
     // Writes a file under the download (or built-in) folder at a relative path.
     std::string Write(const std::string& relative, const Bytes& bytes, bool builtIn = false) const {
-        auto p = root / (builtIn ? "builtin" : "download") / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream f(p, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return p.string();
+        return temp.Write(std::filesystem::path(builtIn ? "builtin" : "download") / relative, bytes);
     }
     std::string WriteRes(const std::string& name, const Bytes& bytes, bool builtIn = false) const {
         return Write(ResFolder() + name, bytes, builtIn);
     }
+    Corvane::Testing::TempFolder temp{"res"};
     std::filesystem::path root;
 };
 

@@ -1,6 +1,10 @@
 #include "resources/manifest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <random>
 
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
@@ -8,12 +12,15 @@
 #include "resources/tests/fixtures.h"
 #include "resources/manifest_asset.h"
 #include "resources/versions.h"
+#include "testing/throws.h"
 
 namespace Corvane::Runtime {
 namespace {
 
 using namespace Testing;
 using Strings = std::vector<std::string>;
+using Names = BundleNames;
+using Corvane::Testing::ThrowsExactly;
 
 Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -43,8 +50,8 @@ TEST(Manifest, ReadsHandWrittenBytes) {
     EXPECT_EQ(m.bundleList[0].name, "x");
     EXPECT_EQ(m.bundleList[0].size, 5);
     EXPECT_EQ(m.bundleList[1].size, static_cast<std::int64_t>(0x8000000000000102ull));
-    EXPECT_EQ(m.GetDependencies("Assets/a"), (Strings{"y"}));       // D = 0: own name only
-    EXPECT_EQ(m.GetDependencies("Assets/b"), (Strings{"x", "y"}));  // own bundle first
+    EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{"y"}));       // D = 0: own name only
+    EXPECT_EQ(m.GetDependencies("Assets/b"), (Names{"x", "y"}));  // own bundle first
     // The stored array itself, not a copy.
     EXPECT_EQ(&m.GetDependencies("Assets/b"), &m.bundleList[0].dependencies);
 }
@@ -81,7 +88,7 @@ TEST(Manifest, EmptyManifestAndLongTexts) {
     Manifest m;
     m.LoadFromBinary(ManifestBytes({std::string(65535, 'v'), {{"Assets/a", 0}}, {{longName, 1}}, {{}}}));
     EXPECT_EQ(m.version.size(), 65535u);
-    EXPECT_EQ(m.GetDependencies("Assets/a"), (Strings{longName}));
+    EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{longName}));
 }
 
 TEST(Manifest, MalformedDataFailsWithClearErrors) {
@@ -137,14 +144,11 @@ TEST(Manifest, AssetNamingABundleOutsideTheListFailsAlone) {
         SCOPED_TRACE(bad);
         Manifest m;
         m.LoadFromBinary(ManifestBytes({"v", {{"Assets/a", 1}, {"Assets/bad", bad}}, {{"x", 1}, {"y", 2}}, {{}, {0}}}));
-        EXPECT_EQ(m.GetDependencies("Assets/a"), (Strings{"y", "x"}));
+        EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{"y", "x"}));
         EXPECT_TRUE(m.Contains("Assets/bad"));
-        try {
-            m.GetDependencies("Assets/bad");
-            ADD_FAILURE() << "no error";
-        } catch (const Platform::ArgumentOutOfRangeException& e) {
-            EXPECT_EQ(e.ParamName(), "index");
-        }
+        EXPECT_THAT([&] { m.GetDependencies("Assets/bad"); },
+                    Corvane::Testing::ThrowsExactly<Platform::ArgumentOutOfRangeException>(
+                        "Index was out of range. Must be non-negative and less than the size of the collection.", "index"));
     }
 }
 
@@ -159,7 +163,7 @@ TEST(Manifest, EveryTruncationFailsWithoutReadingPastTheEnd) {
     }
     Manifest m;
     m.LoadFromBinary(full);
-    EXPECT_EQ(m.GetDependencies("Assets/b"), (Strings{"x", "y"}));
+    EXPECT_EQ(m.GetDependencies("Assets/b"), (Names{"x", "y"}));
 }
 
 TEST(Manifest, IncompleteLoadKeepsAnsweringSafely) {
@@ -169,12 +173,8 @@ TEST(Manifest, IncompleteLoadKeepsAnsweringSafely) {
     Manifest m;
     EXPECT_THROW(m.LoadFromBinary(bytes), Platform::IOException);
     EXPECT_TRUE(m.Contains("Assets/a"));
-    try {
-        m.GetDependencies("Assets/a");
-        ADD_FAILURE() << "no error";
-    } catch (const Platform::ArgumentOutOfRangeException& e) {
-        EXPECT_EQ(e.ParamName(), "index");
-    }
+    EXPECT_THAT([&] { m.GetDependencies("Assets/a"); },
+                ThrowsExactly<Platform::ArgumentOutOfRangeException>(::testing::_, "index"));
 }
 
 TEST(Manifest2, AnswersFromItsTable) {
@@ -216,9 +216,9 @@ TEST_F(VersionsTest, InitializeReadsDownloadCopyBeforeBuiltIn) {
     EXPECT_EQ(Versions::Manifest->version, "download");
     EXPECT_FALSE(Versions::isBuiltIn);
 
-    const std::vector<std::string>* deps = nullptr;
+    const BundleNames* deps = nullptr;
     ASSERT_TRUE(Versions::GetDependencies("a", deps));  // finds the entry stored with "Assets/"
-    EXPECT_EQ(*deps, (Strings{"c", "b"}));
+    EXPECT_EQ(*deps, (Names{"c", "b"}));
     EXPECT_EQ(deps, &Versions::Manifest->bundleList[1].dependencies);
     EXPECT_FALSE(Versions::GetDependencies("Assets/zz", deps));
     EXPECT_EQ(deps, nullptr);
@@ -228,7 +228,7 @@ TEST_F(VersionsTest, InitializeReadsDownloadCopyBeforeBuiltIn) {
 
 TEST_F(VersionsTest, MissingAndBadFiles) {
     EXPECT_FALSE(Versions::Contains("Assets/a"));  // nothing loaded yet
-    const std::vector<std::string>* deps = nullptr;
+    const BundleNames* deps = nullptr;
     EXPECT_FALSE(Versions::GetDependencies("Assets/a", deps));
 
     tree->WriteRes("manifest.bytes", ManifestBytes({"good", {{"Assets/a", 0}}, {{"b", 0}}, {{}}}));
@@ -237,12 +237,7 @@ TEST_F(VersionsTest, MissingAndBadFiles) {
 
     // A wrong magic keeps the previous manifest: Initialize does not complete.
     tree->WriteRes("manifest.bytes", Bytes{1, 2, 3, 4, 0, 0});
-    try {
-        Versions::Initialize();
-        ADD_FAILURE() << "no error";
-    } catch (const Platform::Exception& e) {
-        EXPECT_STREQ(e.what(), "Invalid manifest file !");
-    }
+    EXPECT_THAT([&] { Versions::Initialize(); }, ThrowsExactly<Platform::Exception>("Invalid manifest file !"));
     EXPECT_EQ(Versions::Manifest, good);
 
     // A missing file empties it, with one error line.
@@ -283,6 +278,42 @@ TEST_F(VersionsTest, ClearDownloadDeletesTheFourFoldersOnly) {
     EXPECT_FALSE(std::filesystem::exists(d / "Dll"));
     EXPECT_TRUE(std::filesystem::exists(d / "Logs/2026_01_01/Log_1.log"));
     EXPECT_TRUE(std::filesystem::exists(d / "Res.txt"));
+}
+
+// The flat asset table against a std::map over random manifests, repeats
+// included: every path is found with its index, unknown ones are not, and
+// iteration keeps file order.
+TEST(Manifest, AssetTableMatchesAMapModel) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int count = static_cast<int>(rng() % 3000);
+        ManifestLayout layout{"v", {}, {{"b", 0}}, {{}}};
+        std::map<std::string, std::int32_t> model;
+        for (int i = 0; i < count; ++i) {
+            // Short, long and shared-prefix names.
+            std::string path = "Assets/" + std::string(rng() % 40, 'p') + "/" + std::to_string(i);
+            model.emplace(path, 0);
+            layout.assets.push_back({path, 0});
+        }
+        const bool repeated = count > 0 && round % 4 == 3;
+        if (repeated) layout.assets.push_back(layout.assets[rng() % layout.assets.size()]);
+        Manifest m;
+        if (repeated) {
+            EXPECT_THROW(m.LoadFromBinary(ManifestBytes(layout)), Platform::ArgumentException);
+            continue;
+        }
+        m.LoadFromBinary(ManifestBytes(layout));
+        ASSERT_EQ(m.assetDict.size(), model.size());
+        std::size_t i = 0;
+        for (auto [path, index] : m.assetDict) {
+            EXPECT_EQ(path, layout.assets[i++].first);
+            EXPECT_EQ(index, 0);
+        }
+        for (auto& [path, index] : model) EXPECT_TRUE(m.Contains(path)) << path;
+        EXPECT_FALSE(m.Contains("Assets/missing"));
+        EXPECT_FALSE(m.Contains("Assets/" + std::string(41, 'p') + "/0"));
+    }
 }
 
 }  // namespace

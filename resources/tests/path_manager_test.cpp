@@ -1,5 +1,6 @@
 #include "resources/path_manager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,13 +9,15 @@
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
 #include "resources/res_utility.h"
-#include "resources/tests/temp_folder.h"
+#include "testing/temp_folder.h"
+#include "testing/throws.h"
 
 using namespace Corvane::Runtime;
 using Corvane::Platform::Application;
 using Corvane::Platform::ArgumentException;
 using Corvane::Platform::RuntimePlatform;
-using Corvane::Runtime::Testing::TempFolder;
+using Corvane::Testing::TempFolder;
+using Corvane::Testing::ThrowsExactly;
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,13 +140,8 @@ TEST_F(PathManagerTest, PathsOutOfTheirFolderAreRefused) {
     for (auto& r : rows) {
         SCOPED_TRACE(r.why);
         bool isApp = true;
-        try {
-            PathManager::GetActualPath(r.file, isApp);
-            FAIL() << "not refused";
-        } catch (const ArgumentException& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Path escapes its root directory: ") + r.file);
-            EXPECT_EQ(e.ParamName(), "file");
-        }
+        EXPECT_THAT([&] { PathManager::GetActualPath(r.file, isApp); },
+                    ThrowsExactly<ArgumentException>(std::string("Path escapes its root directory: ") + r.file, "file"));
         EXPECT_FALSE(isApp);
     }
     t.Write("dl/Res/other.txt", "o");

@@ -204,7 +204,8 @@ std::string ListManifest(const Bytes& manifest) {
         for (std::size_t i = 1; i < b.dependencies.size(); ++i) out << " " << b.dependencies[i];
         out << "\n";
     }
-    std::map<std::string, std::int32_t> sorted(m.assetDict.begin(), m.assetDict.end());
+    std::map<std::string, std::int32_t> sorted;
+    for (auto [path, index] : m.assetDict) sorted.emplace(path, index);
     out << "assets " << sorted.size() << "\n";
     for (auto& [path, i] : sorted) out << "  " << path << " in " << m.bundleList[static_cast<std::size_t>(i)].name << "\n";
     return out.str();

@@ -4,7 +4,8 @@
 usage: check_layers.py [--root DIR] [--map FILE]
 
 Exits 1, listing each offending include, when a file includes a part that its
-own part may not use, or when the map itself is inconsistent.
+own part may not use, or a file under another part's internal/ folder, or when
+the map itself is inconsistent.
 """
 
 import argparse
@@ -149,6 +150,9 @@ def check(root, rows, never):
                     yield f"{relpath}:{number}: includes \"{target}\", which belongs to no part"
                 continue
             if dep == part:
+                continue
+            if path and "internal" in path.split("/")[:-1]:
+                yield f"{relpath}:{number}: \"{target}\" is internal to {dep}"
                 continue
             if dep in never.get(part, set()):
                 yield f"{relpath}:{number}: {part} must never include {dep} (\"{target}\")"

@@ -42,6 +42,18 @@ def problems(files, layer_map=MAP):
 
 
 class CheckLayersTest(unittest.TestCase):
+    def check_cases(self, files, cases):
+        """Each (source, include, expected message or None): the source includes one file on its line 2."""
+        for source, include, expected in cases:
+            with self.subTest(source=source, include=include):
+                found = problems(dict(files, **{source: f'// x\n#include "{include}"\n'}))
+                if expected is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(f"{source}:2:", found[0])
+                    self.assertIn(expected, found[0])
+
     def test_includes_against_the_rows(self):
         cases = [
             # (file, include, expected fragment or None when allowed)
@@ -57,18 +69,13 @@ class CheckLayersTest(unittest.TestCase):
             ("sim/a.cpp", "a.h", None),  # its own folder, found beside the file
             ("sim/a.cpp", "asio.hpp", None),  # not ours
             ("sim/a.cpp", "lib/generated_config.h", "sim must never include engine"),  # named by folder
+            ("app/main.cpp", "sim/internal/b.h", '"sim/internal/b.h" is internal to sim'),
+            ("sim/tests/a_test.cpp", "sim/internal/b.h", None),
         ]
         files = {p: "" for p in ["lib/base/e.h", "lib/scene.h", "app/main.h", "app/main.cpp", "sim/a.h",
-                                 "sim/a.cpp", "testing/fixtures.h", "sim/tests/a_test.cpp"]}
-        for source, include, expected in cases:
-            with self.subTest(source=source, include=include):
-                found = problems(dict(files, **{source: f'// x\n#include "{include}"\n'}))
-                if expected is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertEqual(len(found), 1, found)
-                    self.assertIn(f"{source}:2:", found[0])
-                    self.assertIn(expected, found[0])
+                                 "sim/a.cpp", "testing/fixtures.h", "sim/tests/a_test.cpp",
+                                 "sim/internal/b.h"]}
+        self.check_cases(files, cases)
 
     def test_test_support_is_judged_by_what_it_brings_to_each_test(self):
         files = {
@@ -84,13 +91,7 @@ class CheckLayersTest(unittest.TestCase):
             ("sim/bench/a_bench.cpp", "testing/all.h", '"testing/all.h" uses engine, which sim may not use'),
             ("app/tests/a_test.cpp", "testing/all.h", None),
         ]
-        for source, include, expected in cases:
-            with self.subTest(source=source, include=include):
-                found = problems(dict(files, **{source: f'#include "{include}"\n'}))
-                if expected is None:
-                    self.assertEqual(found, [])
-                else:
-                    self.assertEqual(found, [f"{source}:1: {expected}"])
+        self.check_cases(files, cases)
 
     def test_a_source_outside_every_part_is_reported(self):
         found = problems({"stray/x.cpp": ""})

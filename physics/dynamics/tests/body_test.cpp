@@ -1,12 +1,15 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "physics/dynamics/tests/test_world.h"
 #include "platform/base/errors.h"
+#include "testing/throws.h"
 
 namespace Ostrel::Physics2D::Dynamics {
 namespace {
 
 using namespace Testing;
+using Corvane::Testing::ThrowsExactly;
 
 class BodyTest : public ::testing::Test {
 protected:
@@ -222,13 +225,8 @@ TEST_F(BodyTest, DestroyFixtureOfAnotherBodyIsRefused) {
     auto a = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
     auto b = MakeBody(world, BodyType::Dynamic, V(F(5), F(0)));
     auto fb = AddCircle(*b, F(1));
-    try {
-        a->DestroyFixture(fb);
-        FAIL() << "no exception";
-    } catch (const Corvane::Platform::ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "The fixture does not belong to this body.");
-        EXPECT_EQ(e.ParamName(), "fixture");
-    }
+    EXPECT_THAT([&] { a->DestroyFixture(fb); },
+                ThrowsExactly<Corvane::Platform::ArgumentException>("The fixture does not belong to this body.", "fixture"));
     EXPECT_EQ(b->Fixtures.size(), 1u);
     EXPECT_EQ(fb->Body, b.get());
     EXPECT_EQ(world.ProxyCount(), 1);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,11 +16,13 @@
 #include "physics/dynamics/joints/wheel_joint.h"
 #include "physics/dynamics/tests/test_world.h"
 #include "platform/base/errors.h"
+#include "testing/throws.h"
 
 namespace Ostrel::Physics2D::Dynamics::Joints {
 namespace {
 
 using namespace Testing;
+using Corvane::Testing::ThrowsExactly;
 
 class JointTest : public ::testing::Test {
 protected:
@@ -417,12 +420,8 @@ TEST_F(JointTest, RopeJointDefHasNoJointClass) {
     rd.BodyA = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
     rd.BodyB = MakeBody(world, BodyType::Dynamic, V(F(1), F(0)));
     EXPECT_EQ(rd.LocalAnchorA, V(F(-1), F(0)));
-    try {
-        world.CreateJoint(rd);
-        FAIL() << "no exception";
-    } catch (const Corvane::Platform::ArgumentOutOfRangeException& e) {
-        EXPECT_EQ(e.ParamName(), "JointType");
-    }
+    EXPECT_THAT([&] { world.CreateJoint(rd); },
+                ThrowsExactly<Corvane::Platform::ArgumentOutOfRangeException>(::testing::_, "JointType"));
     EXPECT_EQ(world.JointCount(), 0);
 }
 

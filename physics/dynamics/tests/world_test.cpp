@@ -1,14 +1,17 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
 #include "physics/dynamics/tests/test_world.h"
+#include "testing/throws.h"
 
 namespace Ostrel::Physics2D::Dynamics {
 namespace {
 
 using namespace Testing;
+using Corvane::Testing::ThrowsExactly;
 
 class WorldTest : public ::testing::Test {
 protected:
@@ -484,12 +487,8 @@ TEST_F(WorldTest, EdgePairsRaiseTheFactoryError) {
         edge->SetTwoSided(V(F(-1), F(0)), V(F(1), F(0)));
         body->CreateFixture(edge, F(1), {});
     }
-    try {
-        world.Step(Q(1, 60), 8, 3);
-        FAIL() << "no exception";
-    } catch (const Corvane::Platform::NullReferenceException& e) {
-        EXPECT_STREQ(e.what(), "Edge can not contact to Edge");
-    }
+    EXPECT_THAT([&] { world.Step(Q(1, 60), 8, 3); },
+                ThrowsExactly<Corvane::Platform::NullReferenceException>("Edge can not contact to Edge"));
     EXPECT_FALSE(world.IsLocked());
 }
 

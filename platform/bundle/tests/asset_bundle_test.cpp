@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
 #include "platform/loop/frame_loop.h"
+#include "testing/temp_folder.h"
 
 namespace Corvane::Platform {
 namespace {
@@ -77,14 +78,14 @@ protected:
     void SetUp() override {
         ResetAllStatics();
         Probe::awakeCount = 0;
-        m_dir = std::filesystem::temp_directory_path() / ("bundle_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
+        m_temp.emplace("bundle");
+        m_dir = m_temp->Path();
         Console::AddThreadedListener([this](const std::string& m, const std::string&, LogType t) {
             if (t == LogType::Error) errors.push_back(m);
         });
     }
     void TearDown() override {
-        std::filesystem::remove_all(m_dir);
+        m_temp.reset();
         ResetAllStatics();
     }
     std::string WriteFile(const std::string& name, const Bytes& prefix, const Bytes& body) {
@@ -94,6 +95,7 @@ protected:
         f.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
         return p;
     }
+    std::optional<Corvane::Testing::TempFolder> m_temp;
     std::filesystem::path m_dir;
     std::vector<std::string> errors;
 };

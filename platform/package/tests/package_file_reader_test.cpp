@@ -8,10 +8,11 @@
 #include <map>
 #include <thread>
 #include <atomic>
-#include <unistd.h>
+#include <optional>
 
 #include "platform/base/errors.h"
 #include "platform/package/package_file_reader.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using Corvane::Platform::ArgumentException;
@@ -32,13 +33,6 @@ Tree SampleTree() {
         {"empty.txt", ""},
         {"text/utf8.txt", "\xE5\x8C\x85\xE5\x90\xAB"},  // two CJK characters
     };
-}
-
-fs::path MakeTempDir(const std::string& tag) {
-    auto base = fs::temp_directory_path() / ("corvane_pkg_" + tag + "_" + std::to_string(::getpid()));
-    fs::remove_all(base);
-    fs::create_directories(base);
-    return base;
 }
 
 void WriteFile(const fs::path& p, const std::string& content) {
@@ -82,11 +76,12 @@ std::shared_ptr<PackageFileReader> MakeArchive(const fs::path& dir, const Tree& 
 class PackageContract : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        dir = MakeTempDir(GetParam().name);
+        temp.emplace(std::string("pkg_") + GetParam().name);
+        dir = temp->Path();
         pkg = GetParam().make(dir, SampleTree());
         ASSERT_NE(pkg, nullptr);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    std::optional<Corvane::Testing::TempFolder> temp;
     fs::path dir;
     std::shared_ptr<PackageFileReader> pkg;
 };
@@ -156,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, PackageContract,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PackageFolder, LinkOutOfTheRootIsRefused) {
-    auto dir = MakeTempDir("link");
+    Corvane::Testing::TempFolder temp("pkg_link");
+    const fs::path& dir = temp.Path();
     WriteFile(dir / "outside.txt", "secret");
     fs::create_directories(dir / "assets");
     fs::create_symlink(dir / "outside.txt", dir / "assets" / "link.txt");
@@ -170,20 +166,20 @@ TEST(PackageFolder, LinkOutOfTheRootIsRefused) {
     auto inner = pkg->Text("inner.txt");
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(*inner, "inside");
-    fs::remove_all(dir);
 }
 
 TEST(PackageOpen, ReportsWhatIsNotAPackage) {
-    auto dir = MakeTempDir("open");
+    Corvane::Testing::TempFolder temp("pkg_open");
+    const fs::path& dir = temp.Path();
     EXPECT_EQ(PackageFileReader::Open((dir / "none").string()), nullptr);
     WriteFile(dir / "bad.apk", "this is not a zip archive");
     EXPECT_THROW(PackageFileReader::Open((dir / "bad.apk").string()), IOException);
     EXPECT_THROW(PackageFileReader::OpenFolder((dir / "bad.apk").string()), IOException);
-    fs::remove_all(dir);
 }
 
 TEST(PackageArchive, CorruptEntryIsAnErrorNotData) {
-    auto dir = MakeTempDir("corrupt");
+    Corvane::Testing::TempFolder temp("pkg_corrupt");
+    const fs::path& dir = temp.Path();
     auto archive = dir / "game.apk";
     // Stored (uncompressed) so that the content bytes can be flipped in place.
     {
@@ -206,7 +202,6 @@ TEST(PackageArchive, CorruptEntryIsAnErrorNotData) {
     auto pkg = PackageFileReader::OpenArchive(archive.string());
     EXPECT_TRUE(pkg->Exists("a.bin"));
     EXPECT_THROW(pkg->Bytes("a.bin"), IOException);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "platform/package/path_guard.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/base/errors.h"
+#include "testing/temp_folder.h"
+#include "testing/throws.h"
 
 namespace fs = std::filesystem;
 using Corvane::Platform::ArgumentException;
 using Corvane::Platform::PathGuard;
+using Corvane::Testing::ThrowsExactly;
 
 TEST(PathGuard, LexicalContainment) {
     struct Row {
@@ -40,8 +43,8 @@ TEST(PathGuard, LexicalContainment) {
 }
 
 TEST(PathGuard, ResolveInsideFollowsLinksToCheckThem) {
-    auto dir = fs::temp_directory_path() / ("corvane_guard_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    Corvane::Testing::TempFolder temp("guard");
+    const fs::path& dir = temp.Path();
     fs::create_directories(dir / "root" / "sub");
     std::ofstream(dir / "secret") << "x";
     fs::create_symlink(dir / "secret", dir / "root" / "out");
@@ -50,13 +53,7 @@ TEST(PathGuard, ResolveInsideFollowsLinksToCheckThem) {
 
     EXPECT_EQ(PathGuard::ResolveInside(root, "sub/new.txt", "file"), root + "/sub/new.txt");
     EXPECT_EQ(PathGuard::ResolveInside(root, "in/x", "file"), root + "/in/x");
-    try {
-        PathGuard::ResolveInside(root, "out", "file");
-        FAIL();
-    } catch (const ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "Path escapes its root directory: out");
-        EXPECT_EQ(e.ParamName(), "file");
-    }
+    EXPECT_THAT([&] { PathGuard::ResolveInside(root, "out", "file"); },
+                ThrowsExactly<ArgumentException>("Path escapes its root directory: out", "file"));
     EXPECT_THROW(PathGuard::ResolveInside(root, "../secret", "file"), ArgumentException);
-    fs::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 // start of the game indexes the scripts and fades the splash out.
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "loading/hot_update_loader.h"
@@ -100,63 +101,93 @@ class ProcedureResourcesUpdate : public Passing<ProcedureResourcesInit> {
 public:
     ProcedureResourcesUpdate() : Passing("ResourcesUpdate: nothing to download") {}
 };
-// Asks the game server the player named ("host:port") for its
-// versions over channel 0 and goes on once it answered, failed or timed out.
+// Asks the game server the player named ("host:port") for its versions over
+// channel 0 and goes on once it answered, failed, closed the connection or
+// timed out. One answer is handled; later ones are ignored.
 class ProcedureCheckVersion : public ProcedureBase {
 protected:
+    using Connection = Wirefold::Tcp::TcpConnection;
+
     void OnEnter(ProcedureOwner* fsm) override {
         ProcedureBase::OnEnter(fsm);
-        m_done = m_sent = false;
+        m_sent = false;
         m_waited = 0;
+        // Shared with the callbacks, which can outlive this visit (a late reply).
+        m_check = std::make_shared<Check>();
         const std::string& address = Corvane::Sample::SampleSettings::GameServer();
         auto colon = address.rfind(':');
         int port = colon == std::string::npos ? 0 : std::atoi(address.c_str() + colon + 1);
         if (colon == std::string::npos || port <= 0 || port > 65535) {
             Step("CheckVersion: no game server, version taken as current");
-            m_done = true;
+            m_check->waiting = false;
             return;
         }
         auto* net = Wirefold::Tcp::NetworkManager::Instance();
-        m_error = Corvane::Platform::Delegate<void(Wirefold::Tcp::TcpConnection*, std::exception_ptr)>(
-            [this](Wirefold::Tcp::TcpConnection*, std::exception_ptr) {
-                if (m_done) return;
-                Console::LogWarning("[Procedure] CheckVersion: the game server cannot be reached");
-                m_done = true;
+        auto check = m_check;
+        m_connected = Corvane::Platform::Delegate<void(Connection*)>([check](Connection*) { check->connected = true; });
+        m_error = Corvane::Platform::Delegate<void(Connection*, std::exception_ptr)>(
+            [check](Connection*, std::exception_ptr e) {
+                if (!check->waiting) return;
+                check->waiting = false;
+                Console::LogWarning(std::string("[Procedure] CheckVersion: ") +
+                                    (check->connected ? "bad answer from the game server: "
+                                                      : "the game server cannot be reached: ") +
+                                    Wirefold::Tcp::ExceptionMessage(e));
             });
+        m_closed = Corvane::Platform::Delegate<void(Connection*)>([check](Connection*) {
+            if (!check->waiting) return;
+            check->waiting = false;
+            Console::LogWarning("[Procedure] CheckVersion: the game server closed the connection");
+        });
+        net->NetworkConnected += m_connected;
         net->NetworkError += m_error;
+        net->NetworkClosed += m_closed;
         net->Connect(address.substr(0, colon), port);
     }
     void OnUpdate(ProcedureOwner* fsm, float elapse, float real) override {
         ProcedureBase::OnUpdate(fsm, elapse, real);
         auto* net = Wirefold::Tcp::NetworkManager::Instance();
-        if (!m_done && !m_sent && net && net->IsConnected()) {
+        if (m_check->waiting && !m_sent && net && net->IsConnected()) {
             SprotoType::C2S_versionInfo::request request;
             request.SetGameVersion(Corvane::Platform::Application::Version());
             request.SetChannelName("sample");
-            net->Send(request, Wirefold::Tcp::RpcRspHandler([this](Sproto::SprotoTypeBase* answer) {
+            auto check = m_check;
+            net->Send(request, Wirefold::Tcp::RpcRspHandler([check](Sproto::SprotoTypeBase* answer) {
+                if (!check->waiting) return;  // a repeated or late answer
+                check->waiting = false;
                 if (auto* info = dynamic_cast<SprotoType::S2C_versionInfo::response*>(answer))
                     Step("CheckVersion: server game version " + info->gameVersion() + ", resource version " +
                          info->resVersion());
                 else
                     Console::LogWarning("[Procedure] CheckVersion: unexpected answer to the version request");
-                m_done = true;
             }));
             m_sent = true;
         }
         m_waited += real;
-        if (!m_done && m_waited > 5.0f) {
+        if (m_check->waiting && m_waited > 5.0f) {
             Console::LogWarning("[Procedure] CheckVersion: no answer from the game server");
-            m_done = true;
+            m_check->waiting = false;
         }
-        if (!m_done) return;
-        if (net && m_error) net->NetworkError -= m_error;
+        if (m_check->waiting) return;
+        if (net) {
+            if (m_connected) net->NetworkConnected -= m_connected;
+            if (m_error) net->NetworkError -= m_error;
+            if (m_closed) net->NetworkClosed -= m_closed;
+        }
         ChangeState<ProcedureResourcesUpdate>(fsm);
     }
 
 private:
-    bool m_done = false, m_sent = false;
+    struct Check {
+        bool waiting = true;
+        bool connected = false;
+    };
+    std::shared_ptr<Check> m_check = std::make_shared<Check>();
+    bool m_sent = false;
     float m_waited = 0;
-    Corvane::Platform::Delegate<void(Wirefold::Tcp::TcpConnection*, std::exception_ptr)> m_error;
+    Corvane::Platform::Delegate<void(Connection*)> m_connected;
+    Corvane::Platform::Delegate<void(Connection*, std::exception_ptr)> m_error;
+    Corvane::Platform::Delegate<void(Connection*)> m_closed;
 };
 class ProcedureSplash : public Passing<ProcedureCheckVersion> {
 public:

@@ -6,11 +6,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "loading/code_settings.h"
 #include "loading/crypto.h"
@@ -27,6 +25,7 @@
 #include "resources/resource_limits.h"
 #include "resources/versions.h"
 #include "samples/game/sample_game.h"
+#include "testing/poll.h"
 
 using namespace Corvane::Runtime;
 using namespace LoadingTest;
@@ -84,12 +83,7 @@ public:
 };
 
 bool WaitForAotLoaded() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!HotUpdateLoader::IsAOTLoaded()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return Corvane::Testing::PollUntil([] { return HotUpdateLoader::IsAOTLoaded(); });
 }
 
 TEST_F(HostileDownload, SignedFilesAreBoundToTheirPathVersionAndBytes) {

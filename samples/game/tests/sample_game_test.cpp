@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "core/fsm_manager.h"
 #include "loading/hot_update_loader.h"
@@ -18,6 +17,9 @@
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/scene_manager.h"
 #include "samples/game/sample_game.h"
+#include "testing/console_capture.h"
+#include "testing/poll.h"
+#include "testing/temp_folder.h"
 
 using namespace Corvane::Runtime;
 namespace P = Corvane::Platform;
@@ -57,39 +59,23 @@ std::size_t FileSize(const std::filesystem::path& p) { return static_cast<std::s
 
 TEST(SampleGame, BootsThroughTheEightProceduresFromItsContentFolder) {
     P::ResetAllStatics();
-    std::mutex lock;
-    std::vector<std::pair<P::LogType, std::string>> lines;
-    P::Console::AddThreadedListener([&](const std::string& m, const std::string&, P::LogType t) {
-        std::lock_guard<std::mutex> g(lock);
-        lines.emplace_back(t, m);
-    });
-    auto count = [&](const std::string& prefix) {
-        std::lock_guard<std::mutex> g(lock);
-        int n = 0;
-        for (auto& [t, m] : lines) n += m.rfind(prefix, 0) == 0;
-        return n;
-    };
-    const auto download = std::filesystem::temp_directory_path() / ("corvane_sample_" + std::to_string(::getpid()));
+    Corvane::Testing::ConsoleCapture console;
+    auto count = [&](const std::string& prefix) { return console.CountPrefix(prefix); };
+    Corvane::Testing::TempFolder download("sample");
     Corvane::Sample::SampleGame::Configure([] { P::SceneObject::Create("Game")->AddComponent<BootHost>(); },
-                                           Corvane::Sample::SampleGame::ContentDir(), download.string());
+                                           Corvane::Sample::SampleGame::ContentDir(), download.Str());
     P::SceneManager::LoadScene(0);
 
     // Until the code initialisation has started the metadata worker.
-    int frames = 0;
-    while (count("[Procedure] CodeInit: loading metadata") == 0 && frames < 200) {
-        P::FrameLoop::Step(0.05f);
-        ++frames;
-    }
+    ASSERT_TRUE(Corvane::Testing::PollUntil([&] { return count("[Procedure] CodeInit: loading metadata") > 0; },
+                                            Corvane::Testing::kPollDeadline, [] { P::FrameLoop::Step(0.05f); }));
     ASSERT_EQ(count("[Procedure] CodeInit: loading metadata"), 1);
     HotUpdateLoader::JoinWorkers();
     P::FrameLoop::StepFrames(20, 0.05f);  // start of the game and the 0.5 s fade
 
     std::vector<std::string> steps;
-    {
-        std::lock_guard<std::mutex> g(lock);
-        for (auto& [t, m] : lines)
-            if (m.rfind("[Procedure] ", 0) == 0) steps.push_back(m.substr(12, m.find(':') - 12));
-    }
+    for (auto& [t, m] : console.Lines())
+        if (m.rfind("[Procedure] ", 0) == 0) steps.push_back(m.substr(12, m.find(':') - 12));
     EXPECT_EQ(steps, (std::vector<std::string>{"Launch", "Splash", "CheckVersion", "ResourcesUpdate", "ResourcesInit",
                                                "ResourcesVerify", "CodeInit", "CodeInit", "StartGame", "StartGame"}));
     EXPECT_EQ(count("SplashScreenScript Awake time= "), 1);
@@ -123,5 +109,4 @@ TEST(SampleGame, BootsThroughTheEightProceduresFromItsContentFolder) {
 
     P::FrameLoop::Quit();
     P::ResetAllStatics();
-    std::filesystem::remove_all(download);
 }

@@ -1,16 +1,20 @@
 #include "tools/bundles/bundle_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "platform/base/statics.h"
 #include "platform/bundle/asset_bundle.h"
 #include "resources/manifest.h"
+#include "testing/temp_folder.h"
+#include "testing/throws.h"
 
 namespace Corvane::Tools {
 namespace {
+
+using Corvane::Testing::ThrowsExactly;
 
 Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -41,15 +45,13 @@ class BundleBuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::ResetAllStatics();
-        dir = std::filesystem::temp_directory_path() / ("bundle_tool_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "src");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void Source(const std::string& name, const std::string& content) {
         std::ofstream(dir / "src" / name, std::ios::binary) << content;
     }
-    std::filesystem::path dir;
+    Corvane::Testing::TempFolder temp{"bundle_tool"};
+    std::filesystem::path dir = temp.Path();
 };
 
 TEST_F(BundleBuildTest, BuildsFilesTheRuntimeReads) {
@@ -67,7 +69,7 @@ TEST_F(BundleBuildTest, BuildsFilesTheRuntimeReads) {
     Runtime::Manifest m;
     m.LoadFromBinary(read("manifest.bytes"));
     EXPECT_EQ(m.version, "2.1");
-    EXPECT_EQ(m.GetDependencies("Assets/T/Hello.txt"), (std::vector<std::string>{"main", "shared"}));
+    EXPECT_EQ(m.GetDependencies("Assets/T/Hello.txt"), (Corvane::Runtime::BundleNames{"main", "shared"}));
     EXPECT_EQ(m.bundleList[0].size, static_cast<std::int64_t>(std::filesystem::file_size(dir / "out" / "main")));
 
     auto b = Platform::AssetBundle::LoadFromFile((dir / "out" / "shared").string(), 89);
@@ -114,12 +116,8 @@ TEST_F(BundleBuildTest, FaultyDescriptionsWriteNothing) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            WriteBuild(ReadDescription(c.json, dir / "src"), dir / "out");
-            ADD_FAILURE() << "no error";
-        } catch (const ToolError& e) {
-            EXPECT_EQ(std::string(e.what()), c.error);
-        }
+        EXPECT_THAT([&] { WriteBuild(ReadDescription(c.json, dir / "src"), dir / "out"); },
+                    ThrowsExactly<ToolError>(c.error));
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     }
 }

@@ -7,6 +7,7 @@
 
 #include "loading/lua_cache.h"
 #include "loading/xxtea.h"
+#include "testing/temp_folder.h"
 
 using namespace Corvane::Content;
 namespace fs = std::filesystem;
@@ -18,9 +19,8 @@ namespace {
 fs::path Module(const std::string& name) { return fs::path(CORVANE_TEST_MODULE_DIR) / (name + ".so"); }
 
 struct Folder {
-    fs::path root = fs::temp_directory_path() / ("corvane_content_" + std::to_string(::getpid()));
-    Folder() { fs::remove_all(root); }
-    ~Folder() { fs::remove_all(root); }
+    Corvane::Testing::TempFolder temp{"content"};
+    fs::path root = temp.Path();
 };
 
 int Problems(const InspectReport& r, const std::string& needle) {

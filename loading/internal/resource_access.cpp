@@ -1,4 +1,4 @@
-#include "loading/resource_access.h"
+#include "loading/internal/resource_access.h"
 
 #include "platform/package/path_guard.h"
 #include "resources/file_helper.h"

@@ -1,0 +1,111 @@
+// The bridge to Java code on the device: static fields, static and instance
+// method calls by class name, member name and exact JNI descriptor. One
+// interface with more than one backend; the in-process recording backend
+// (java_recording_bridge.h) is the default.
+//
+//   JavaBridge& java = JavaBridge::Current();
+//   JavaObject activity = java.GetStaticField("com.corvane.player.PlayerActivity", "currentActivity",
+//                                             "Landroid/app/Activity;").Object();
+//   java.Call(activity, "getApplicationContext", "()Landroid/content/Context;", {});
+//
+// Class names are dotted. A Java exception surfaces as JavaException with the
+// exception's text. Backends say which threads may call them; the recording
+// backend is safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/base/errors.h"
+
+namespace Corvane::Platform {
+
+class JavaException : public Exception {
+public:
+    explicit JavaException(std::string message) : Exception(std::move(message)) {}
+    const char* KindName() const noexcept override { return "JavaException"; }
+};
+
+// A reference to a Java object (or to a class); a default one is Java's null.
+class JavaObject {
+public:
+    JavaObject() = default;
+    JavaObject(std::uint64_t id, std::string className) : m_id(id), m_className(std::move(className)) {}
+    explicit operator bool() const noexcept { return m_id != 0; }
+    std::uint64_t Id() const noexcept { return m_id; }
+    // Dotted name of the object's class as the backend knows it.
+    const std::string& ClassName() const noexcept { return m_className; }
+    friend bool operator==(const JavaObject& a, const JavaObject& b) noexcept { return a.m_id == b.m_id; }
+
+private:
+    std::uint64_t m_id = 0;
+    std::string m_className;
+};
+
+// An argument or result. Void results and Java null are std::monostate.
+class JavaValue {
+public:
+    using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string,
+                                 JavaObject, std::vector<std::int64_t>>;
+    JavaValue() = default;
+    JavaValue(bool v) : m_v(v) {}
+    JavaValue(std::int32_t v) : m_v(v) {}
+    JavaValue(std::int64_t v) : m_v(v) {}
+    JavaValue(float v) : m_v(v) {}
+    JavaValue(double v) : m_v(v) {}
+    JavaValue(std::string v) : m_v(std::move(v)) {}
+    JavaValue(const char* v) : m_v(std::string(v)) {}
+    JavaValue(JavaObject v) : m_v(std::move(v)) {}
+    JavaValue(std::vector<std::int64_t> v) : m_v(std::move(v)) {}
+
+    const Storage& Get() const noexcept { return m_v; }
+    bool IsNull() const noexcept { return std::holds_alternative<std::monostate>(m_v); }
+    // The held object; Java null for anything else.
+    JavaObject Object() const {
+        auto* o = std::get_if<JavaObject>(&m_v);
+        return o ? *o : JavaObject();
+    }
+    // The held boolean; false for anything else.
+    bool Bool() const {
+        auto* b = std::get_if<bool>(&m_v);
+        return b && *b;
+    }
+    // The held text; empty for anything else.
+    std::string Text() const {
+        auto* s = std::get_if<std::string>(&m_v);
+        return s ? *s : std::string();
+    }
+    friend bool operator==(const JavaValue& a, const JavaValue& b) { return a.m_v == b.m_v; }
+
+private:
+    Storage m_v;
+};
+
+using JavaArgs = std::vector<JavaValue>;
+
+class JavaBridge {
+public:
+    virtual ~JavaBridge() = default;
+
+    // The class object; Java null when the class does not exist.
+    virtual JavaObject FindClass(const std::string& className) = 0;
+    virtual JavaObject NewObject(const std::string& className, const std::string& descriptor,
+                                 const JavaArgs& args) = 0;
+    virtual JavaValue GetStaticField(const std::string& className, const std::string& field,
+                                     const std::string& descriptor) = 0;
+    virtual JavaValue CallStatic(const std::string& className, const std::string& method,
+                                 const std::string& descriptor, const JavaArgs& args) = 0;
+    // Calling on Java null throws NullReferenceException.
+    virtual JavaValue Call(const JavaObject& target, const std::string& method, const std::string& descriptor,
+                           const JavaArgs& args) = 0;
+
+    // The process's bridge (a recording backend until another is set).
+    static JavaBridge& Current();
+    static std::shared_ptr<JavaBridge> CurrentShared();
+    static void SetCurrent(std::shared_ptr<JavaBridge> bridge);
+};
+
+}  // namespace Corvane::Platform

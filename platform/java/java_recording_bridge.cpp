@@ -1,0 +1,112 @@
+#include "platform/java/java_recording_bridge.h"
+
+#include "platform/base/statics.h"
+
+namespace Corvane::Platform {
+
+namespace {
+std::mutex g_currentLock;
+std::shared_ptr<JavaBridge>& CurrentSlot() {
+    static std::shared_ptr<JavaBridge> current;
+    return current;
+}
+const bool kReset = RegisterResetHook([] {
+    std::lock_guard g(g_currentLock);
+    CurrentSlot().reset();
+});
+}  // namespace
+
+std::shared_ptr<JavaBridge> JavaBridge::CurrentShared() {
+    std::lock_guard g(g_currentLock);
+    auto& slot = CurrentSlot();
+    if (!slot) slot = std::make_shared<RecordingJavaBridge>();
+    return slot;
+}
+
+JavaBridge& JavaBridge::Current() {
+    // The slot keeps the bridge alive until it is replaced.
+    return *CurrentShared();
+}
+
+void JavaBridge::SetCurrent(std::shared_ptr<JavaBridge> bridge) {
+    std::lock_guard g(g_currentLock);
+    CurrentSlot() = std::move(bridge);
+}
+
+JavaValue RecordingJavaBridge::Answered(const std::string& className, const std::string& member) {
+    auto key = std::make_pair(className, member);
+    if (auto t = m_throws.find(key); t != m_throws.end()) throw JavaException(t->second);
+    auto a = m_answers.find(key);
+    return a == m_answers.end() ? JavaValue() : a->second;
+}
+
+JavaObject RecordingJavaBridge::FindClass(const std::string& className) {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::FindClass, className, 0, {}, {}, {}});
+    if (m_missing.count(className)) return {};
+    auto& c = m_classes[className];
+    if (!c) c = JavaObject(m_nextId++, "java.lang.Class");
+    return c;
+}
+
+JavaObject RecordingJavaBridge::NewObject(const std::string& className, const std::string& descriptor,
+                                          const JavaArgs& args) {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::NewObject, className, 0, "<init>", descriptor, args});
+    if (auto t = m_throws.find({className, "<init>"}); t != m_throws.end()) throw JavaException(t->second);
+    return JavaObject(m_nextId++, className);
+}
+
+JavaValue RecordingJavaBridge::GetStaticField(const std::string& className, const std::string& field,
+                                              const std::string& descriptor) {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::GetStaticField, className, 0, field, descriptor, {}});
+    return Answered(className, field);
+}
+
+JavaValue RecordingJavaBridge::CallStatic(const std::string& className, const std::string& method,
+                                          const std::string& descriptor, const JavaArgs& args) {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::CallStatic, className, 0, method, descriptor, args});
+    return Answered(className, method);
+}
+
+JavaValue RecordingJavaBridge::Call(const JavaObject& target, const std::string& method,
+                                    const std::string& descriptor, const JavaArgs& args) {
+    if (!target) throw NullReferenceException();
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::Call, target.ClassName(), target.Id(), method, descriptor, args});
+    return Answered(target.ClassName(), method);
+}
+
+JavaObject RecordingJavaBridge::MakeObject(const std::string& className) {
+    std::lock_guard g(m_lock);
+    return JavaObject(m_nextId++, className);
+}
+
+void RecordingJavaBridge::Answer(const std::string& className, const std::string& member, JavaValue result) {
+    std::lock_guard g(m_lock);
+    m_answers[{className, member}] = std::move(result);
+}
+
+void RecordingJavaBridge::Throw(const std::string& className, const std::string& member, std::string message) {
+    std::lock_guard g(m_lock);
+    m_throws[{className, member}] = std::move(message);
+}
+
+void RecordingJavaBridge::SetMissingClass(const std::string& className) {
+    std::lock_guard g(m_lock);
+    m_missing.insert(className);
+}
+
+std::vector<RecordingJavaBridge::Record> RecordingJavaBridge::Calls() const {
+    std::lock_guard g(m_lock);
+    return m_calls;
+}
+
+void RecordingJavaBridge::ClearCalls() {
+    std::lock_guard g(m_lock);
+    m_calls.clear();
+}
+
+}  // namespace Corvane::Platform
