@@ -143,6 +143,6 @@ void DravAPI::NotApplicable(const std::string& identifier) {
 
 std::size_t DravAPI::PendingCount() { return Actions().size(); }
 bool DravAPI::IsPending(const std::string& identifier) { return Actions().count(identifier) != 0; }
-void DravAPI::Forget(const std::string& identifier) { Actions().erase(identifier); }
+void DravAPI::Forget(const std::string& identifier) { Actions().erase(ReplaceDontRemove(identifier)); }
 
 }  // namespace Drav::DravSDK

@@ -76,7 +76,8 @@ public:
     // Registrations still awaiting an answer.
     static std::size_t PendingCount();
     static bool IsPending(const std::string& identifier);
-    // Removes a registration (a call that could not be made).
+    // Removes a registration (a call that could not be made); a "dnr-" marker
+    // in the identifier is ignored.
     static void Forget(const std::string& identifier);
 
 private:
