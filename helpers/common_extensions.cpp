@@ -1,5 +1,7 @@
 #include "helpers/common_extensions.h"
 
+#include "logging/log_util.h"
+
 #include "helpers/string_extention.h"
 #include "platform/console/console.h"
 
@@ -9,8 +11,9 @@ using Corvane::Platform::Value;
 namespace {
 
 // The script-facing logger's error line: the composite format of the text with its arguments.
+// Through the script-facing logger, as the game's own script errors.
 void ScriptError(const char* format, const Corvane::ObjectArray& args) {
-    Corvane::Platform::Console::LogError(Corvane::StringExtention::Format(format, args));
+    Corvane::LogUtil::Error(Corvane::StringExtention::Format(format, args));
 }
 
 template <class T>

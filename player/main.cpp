@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/game.h"
+#include "lua/script_host.h"
 #include "platform/bundle/asset_bundle.h"
 #include "resources/asset.h"
 #include "resources/updater.h"
@@ -148,5 +149,9 @@ int main(int argc, char** argv) {
         "assets loaded %llu, missing %llu, unloaded %llu, still cached %zu\n",
         u(t.bundlesLoaded), u(t.bundlesFailed), u(t.bundlesUnloaded), AssetBundle::LoadedCount(), u(t.assetsLoaded),
         u(t.assetsMissing), u(t.assetsUnloaded), Corvane::Runtime::Asset::Cache.size());
+    const auto& script = Corvane::Runtime::LuaScriptHost::LastResult();
+    std::printf("player: script %s%s\n", !script.ran ? "not run" : script.ok ? "result: " : "failed",
+                script.ok ? script.result.c_str() : "");
+    Corvane::Runtime::LuaScriptHost::Shutdown();
     return errors == 0 ? 0 : 1;
 }

@@ -13,7 +13,7 @@ namespace {
 using Platform::FormatException;
 
 const std::vector<std::string> kEmpty;
-const BundleNames kNoNames;
+const BundleNames kNoNames{};
 constexpr std::string_view kAssets = "Assets/";
 
 class Reader {
@@ -218,30 +218,39 @@ void Manifest::LoadFromBinary(std::vector<std::uint8_t>&& binaryData) {
     const std::size_t bundleCount = CheckedCount(r.Int32(), 12, r, "bundle");
     bundleList = {};
     bundleList.reserve(bundleCount);
-    std::vector<std::string_view> names(bundleCount);  // views into the kept bytes
     for (std::size_t i = 0; i < bundleCount; ++i) {
         ManifestBundle b;
         const auto n = static_cast<std::size_t>(r.Uint(2));
-        names[i] = {reinterpret_cast<const char*>(r.Take(n)), n};
-        b.name.assign(names[i]);
+        b.name = {reinterpret_cast<const char*>(r.Take(n)), n};
         b.size = r.Int64();
-        bundleList.push_back(std::move(b));
+        bundleList.push_back(b);
     }
+    // The lists are measured first, so that one array holds them all.
+    std::size_t total = 0;
+    {
+        Reader scan = r;
+        for (std::size_t i = 0; i < bundleCount; ++i) {
+            auto d = static_cast<std::size_t>(scan.Uint(2));
+            if (d > scan.Remaining() / 4) throw Platform::IOException("Unable to read beyond the end of the stream.");
+            scan.Take(4 * d);
+            total += d + 1;
+        }
+    }
+    m_dependencyNames.clear();
+    m_dependencyNames.reserve(total);
     for (std::size_t i = 0; i < bundleCount; ++i) {
-        auto d = static_cast<std::size_t>(r.Uint(2));
-        if (d > r.Remaining() / 4) throw Platform::IOException("Unable to read beyond the end of the stream.");
-        BundleNames deps;
-        deps.reserve(d + 1);
-        deps.push_back(names[i]);
+        const auto d = static_cast<std::size_t>(r.Uint(2));
+        const std::size_t first = m_dependencyNames.size();
+        m_dependencyNames.push_back(bundleList[i].name);
         for (std::size_t k = 0; k < d; ++k) {
             std::int32_t index = r.Int32();
             if (index < 0 || static_cast<std::size_t>(index) >= bundleCount)
-                throw FormatException("Manifest bundle " + bundleList[i].name + " depends on bundle " +
+                throw FormatException("Manifest bundle " + std::string(bundleList[i].name) + " depends on bundle " +
                                       std::to_string(index) + " outside the bundle list of " +
                                       std::to_string(bundleCount) + ".");
-            deps.push_back(names[static_cast<std::size_t>(index)]);
+            m_dependencyNames.push_back(bundleList[static_cast<std::size_t>(index)].name);
         }
-        bundleList[i].dependencies = std::move(deps);
+        bundleList[i].dependencies = BundleNames(m_dependencyNames.data() + first, d + 1);
     }
 }
 

@@ -85,11 +85,11 @@ private:
 
 // Bundle names as the manifest holds them: views into its bytes, valid as
 // long as the manifest lives.
-using BundleNames = std::vector<std::string_view>;
+using BundleNames = std::span<const std::string_view>;
 
 class ManifestBundle {
 public:
-    std::string name;
+    std::string_view name;
     std::int64_t size = 0;
     // The bundle's own name first, then the names of the bundles it needs.
     BundleNames dependencies;
@@ -121,6 +121,10 @@ public:
     std::string version;
     AssetTable assetDict;
     std::vector<ManifestBundle> bundleList;
+
+private:
+    // Every bundle's dependency list, one after the other.
+    std::vector<std::string_view> m_dependencyNames;
 };
 
 // Path-to-names form of the same answers; nothing in the runtime fills it.

@@ -14,4 +14,9 @@ while IFS= read -r exe; do
     status=1
   fi
 done < <(find "$build" -name '*_bench' -type f -executable | sort)
+probe="$build/tools/physics_probe/corvane_physics_probe"
+if [ -x "$probe" ]; then
+  echo "== ear clipping against shapely"
+  /usr/bin/python3 "$root/tools/physics_probe/ear_clip_bench.py" "$probe" || status=1
+fi
 exit $status

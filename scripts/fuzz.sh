@@ -31,6 +31,7 @@ targets=(
   "corvane_loading_fuzz_pack_index loading/fuzz/corpus/pack_index"
   "corvane_loading_fuzz_code_list loading/fuzz/corpus/code_list"
   "corvane_fuzz_helpers_text helpers/fuzz/corpus/text"
+  "corvane_physics_polygon_fuzz physics/polygon/fuzz/corpus"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -6,12 +6,13 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ ninja-build pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev liblua5.4-dev libasio-dev libfmt-dev
+  nlohmann-json3-dev liblua5.4-dev lua-lpeg-dev lua-socket-dev libasio-dev libfmt-dev
   libssl-dev uuid-dev libpcre2-dev libpugixml-dev libpng-dev
   librecast-dev libzip-dev zlib1g-dev openjdk-17-jdk-headless
   python3
   clang libclang-rt-14-dev
   libchipmunk-dev g++-aarch64-linux-gnu qemu-user
+  python3-shapely
 )
 
 missing=()

@@ -45,35 +45,32 @@ struct Item : IMemory {
     void Clear() override { payload[0] = 0; }
 };
 
-// Allocations per iteration, measured over the timed loop.
-struct AllocCounter {
-    benchmark::State& state;
-    long long start;
-    explicit AllocCounter(benchmark::State& s) : state(s), start(g_allocs.load()) {}
-    ~AllocCounter() {
-        state.counters["allocs/iter"] =
-            benchmark::Counter(static_cast<double>(g_allocs.load() - start), benchmark::Counter::kAvgIterations);
-    }
-};
+// Runs the timed loop and reports the allocations per iteration made inside
+// it only: set-up before and teardown after are not counted.
+template <class Body>
+void CountedLoop(benchmark::State& state, Body&& body) {
+    const long long start = g_allocs.load();
+    for (auto _ : state) body();
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(g_allocs.load() - start), benchmark::Counter::kAvgIterations);
+}
 
 void BM_PoolAcquireRelease(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
     MemoryPool::Release(MemoryPool::Acquire<Item>());  // warm: one idle object
-    AllocCounter allocs(state);
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         auto item = MemoryPool::Acquire<Item>();
         benchmark::DoNotOptimize(item.get());
         MemoryPool::Release(std::move(item));
-    }
+    });
 }
 BENCHMARK(BM_PoolAcquireRelease);
 
 void BM_MakeSharedDrop(benchmark::State& state) {
-    AllocCounter allocs(state);
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         auto item = std::make_shared<Item>();
         benchmark::DoNotOptimize(item.get());
-    }
+    });
 }
 BENCHMARK(BM_MakeSharedDrop);
 
@@ -84,12 +81,11 @@ void BM_EventSendOneListener(benchmark::State& state) {
     auto bus = MemoryPool::Acquire<GameEvent>();
     int* sink = &g_sink;  // the same listener as the direct call below
     bus->AddEventListener<int>(42, [sink](int v) { *sink += v; });
-    AllocCounter allocs(state);
     int v = 0;
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         bus->Send(42, ++v);
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_EventSendOneListener);
 
@@ -97,12 +93,11 @@ void BM_DirectStdFunctionCall(benchmark::State& state) {
     int* sink = &g_sink;
     std::function<void(int)> f = [sink](int v) { *sink += v; };
     benchmark::DoNotOptimize(f);
-    AllocCounter allocs(state);
     int v = 0;
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         f(++v);
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_DirectStdFunctionCall);
 
@@ -112,12 +107,11 @@ void BM_DirectDelegateCall(benchmark::State& state) {
     int* sink = &g_sink;
     Corvane::Platform::Delegate<void(int)> d([sink](int v) { *sink += v; });
     benchmark::DoNotOptimize(d);
-    AllocCounter allocs(state);
     int v = 0;
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         d(++v);
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_DirectDelegateCall);
 
@@ -136,8 +130,7 @@ void BM_FsmTick1000(benchmark::State& state) {
         fsm->Start<Idle>();
     }
     mgr->Tick(0.016f, 0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) mgr->Tick(0.016f, 0.016f);
+    CountedLoop(state, [&] { mgr->Tick(0.016f, 0.016f); });
     state.SetItemsProcessed(state.iterations() * 1000);
     mgr->Destroy();
 }
@@ -150,8 +143,7 @@ void BM_Timers10000(benchmark::State& state) {
         mgr.AddTimer([](const TimerArgs&) { ++g_sink; }, 0.5f + static_cast<float>(i % 100) * 0.01f, true,
                      i % 2 == 0);
     mgr.Tick(0.016f, 0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) mgr.Tick(0.016f, 0.016f);
+    CountedLoop(state, [&] { mgr.Tick(0.016f, 0.016f); });
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Timers10000);
@@ -160,8 +152,7 @@ void BM_FrameHookListeners1000(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
     for (int i = 0; i < 1000; ++i) MonoUtility::AddUpdateListener(Corvane::Platform::Delegate<void()>([] { ++g_sink; }));
     Corvane::Platform::FrameLoop::Step(0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) Corvane::Platform::FrameLoop::Step(0.016f);
+    CountedLoop(state, [&] { Corvane::Platform::FrameLoop::Step(0.016f); });
     state.SetItemsProcessed(state.iterations() * 1000);
     Corvane::Platform::ResetAllStatics();
 }
@@ -171,8 +162,7 @@ BENCHMARK(BM_FrameHookListeners1000);
 void BM_EmptyFrame(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
     Corvane::Platform::FrameLoop::Step(0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) Corvane::Platform::FrameLoop::Step(0.016f);
+    CountedLoop(state, [&] { Corvane::Platform::FrameLoop::Step(0.016f); });
 }
 BENCHMARK(BM_EmptyFrame);
 

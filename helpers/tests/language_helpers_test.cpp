@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "logging/log_util.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -155,7 +157,15 @@ TEST_F(CommonExtensionsTest, ToInt32AndGetConvertAsTheGeneralConversion) {
     EXPECT_EQ(CommonExtensions::Get<bool>({Value(std::string("True"))}, 0), true);
 }
 
+namespace {
+class NoonClock : public Corvane::Runtime::WallClock {
+public:
+    Corvane::Runtime::LocalDateTime Now() const override { return {2026, 1, 2, 12, 0, 1, 5}; }
+};
+}  // namespace
+
 TEST_F(CommonExtensionsTest, GetLogsOutOfRangeAndFailedConversions) {
+    Corvane::LogUtil::SetClock(std::make_shared<NoonClock>());
     HelpersTest::ErrorLines errors;
     ObjectArray args{Value(std::string("12")), Value(std::string("x")), Value(std::string(""))};
     EXPECT_EQ(CommonExtensions::Get<int>(args, 0), 12);
@@ -163,8 +173,10 @@ TEST_F(CommonExtensionsTest, GetLogsOutOfRangeAndFailedConversions) {
     EXPECT_EQ(CommonExtensions::Get<int>(args, -1, false), 0);
     EXPECT_EQ(CommonExtensions::Get<int>(args, 1), 0);
     EXPECT_EQ(CommonExtensions::Get<int>(args, 2), 0) << "an empty text is silent";
-    EXPECT_EQ(errors.Lines(), (std::vector<std::string>{"[GetArg] System.Object[] args - offset: 3",
-                                                        "[Error get from object[],  'x' change to type System.Int32"}));
+    // Through the script-facing logger: its time stamp and line break.
+    EXPECT_EQ(errors.Lines(),
+              (std::vector<std::string>{"[12:00:01.0050][GetArg] System.Object[] args - offset: 3\n",
+                                        "[12:00:01.0050][Error get from object[],  'x' change to type System.Int32\n"}));
 }
 
 TEST(Collections, FilterJoinLastUnionMerge) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -81,6 +82,14 @@ void BM_DecryptVersusCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_DecryptVersusCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// CPU time of this thread, so that other work on a shared machine does not
+// count against either side.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // The runtime's decryption against a plain C one of the same algorithm and
 // packing, alternating in every iteration; goal: decrypt_over_reference <= 1.1.
 void BM_DecryptVersusReference(benchmark::State& state) {
@@ -96,12 +105,12 @@ void BM_DecryptVersusReference(benchmark::State& state) {
         std::size_t n = 0;
         for (int side = 0; side < 2; ++side) {
             const bool runtimeSide = (side == 0) == runtimeFirst;
-            auto t0 = std::chrono::steady_clock::now();
+            const double t0 = ThreadSeconds();
             if (runtimeSide)
                 plain = XXTEA::Decrypt(enc, kKey);
             else
                 out = xxtea_reference_decrypt(enc.data(), enc.size(), key, &n);
-            const double took = Seconds(std::chrono::steady_clock::now() - t0);
+            const double took = ThreadSeconds() - t0;
             (runtimeSide ? runtime : reference) += took;
         }
         runtimeFirst = !runtimeFirst;

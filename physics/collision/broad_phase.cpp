@@ -1,15 +1,17 @@
 #include "physics/collision/broad_phase.h"
 
-#include "physics/collision/array_pool.h"
 #include "physics/collision/collision_utils.h"
+#include "platform/base/array_pool.h"
 
 namespace Ostrel::Physics2D::Collision {
 
+using Corvane::Platform::ArrayPool;
+
 BroadPhase::BroadPhase() {
     _moveCapacity = 128;
-    _moveBuffer = ArrayPool<int32_t>::Shared().Rent(static_cast<size_t>(_moveCapacity));
+    _moveBuffer = ArrayPool<int32_t>::Shared().Rent(_moveCapacity);
     _pairCapacity = 128;
-    _pairBuffer = ArrayPool<Pair>::Shared().Rent(static_cast<size_t>(_pairCapacity));
+    _pairBuffer = ArrayPool<Pair>::Shared().Rent(_pairCapacity);
 }
 
 BroadPhase::~BroadPhase() { Dispose(); }
@@ -54,7 +56,7 @@ void BroadPhase::BufferMove(int32_t proxyId) {
     if (_moveCount == _moveCapacity) {
         std::vector<int32_t> old = std::move(_moveBuffer);
         _moveCapacity *= 2;
-        _moveBuffer = ArrayPool<int32_t>::Shared().Rent(static_cast<size_t>(_moveCapacity));
+        _moveBuffer = ArrayPool<int32_t>::Shared().Rent(_moveCapacity);
         for (int32_t i = 0; i < _moveCount; ++i) _moveBuffer[static_cast<size_t>(i)] = old[static_cast<size_t>(i)];
         ArrayPool<int32_t>::Shared().Return(std::move(old), true);
     }
@@ -77,7 +79,7 @@ bool BroadPhase::QueryCallback(int proxyId) {
     if (_pairCount == _pairCapacity) {
         std::vector<Pair> old = std::move(_pairBuffer);
         _pairCapacity = _pairCapacity + _pairCapacity / 2;
-        _pairBuffer = ArrayPool<Pair>::Shared().Rent(static_cast<size_t>(_pairCapacity));
+        _pairBuffer = ArrayPool<Pair>::Shared().Rent(_pairCapacity);
         for (int32_t i = 0; i < _pairCount; ++i) _pairBuffer[static_cast<size_t>(i)] = old[static_cast<size_t>(i)];
         ArrayPool<Pair>::Shared().Return(std::move(old), true);
     }

@@ -1,10 +1,12 @@
 #include "physics/collision/dynamic_tree.h"
 
-#include "physics/collision/array_pool.h"
 #include "physics/collision/collision_utils.h"
+#include "platform/base/array_pool.h"
 #include "platform/base/errors.h"
 
 namespace Ostrel::Physics2D::Collision {
+
+using Corvane::Platform::ArrayPool;
 
 using Common::MathUtils;
 
@@ -23,7 +25,7 @@ struct StackGuard {
 
 DynamicTree::DynamicTree() {
     _nodeCapacity = kInitialCapacity;
-    _treeNodes = ArrayPool<TreeNode>::Shared().Rent(static_cast<size_t>(_nodeCapacity));
+    _treeNodes = ArrayPool<TreeNode>::Shared().Rent(_nodeCapacity);
     for (int32_t i = 0; i < _nodeCapacity - 1; ++i) {
         _treeNodes[static_cast<size_t>(i)].SetNext(i + 1);
         _treeNodes[static_cast<size_t>(i)].Height = -1;
@@ -68,7 +70,7 @@ int32_t DynamicTree::AllocateNode() {
         // Grow: rent a twice larger array, copy the used nodes, chain the rest.
         std::vector<TreeNode> old = std::move(_treeNodes);
         _nodeCapacity *= 2;
-        _treeNodes = ArrayPool<TreeNode>::Shared().Rent(static_cast<size_t>(_nodeCapacity));
+        _treeNodes = ArrayPool<TreeNode>::Shared().Rent(_nodeCapacity);
         for (int32_t i = 0; i < _nodeCount; ++i) _treeNodes[static_cast<size_t>(i)] = old[static_cast<size_t>(i)];
         ArrayPool<TreeNode>::Shared().Return(std::move(old), true);
         for (int32_t i = _nodeCount; i < _nodeCapacity - 1; ++i) {

@@ -346,114 +346,171 @@ void World::Solve(const TimeStep& step) {
     island.Reset();
 }
 
-void World::SolveTOI(const TimeStep& step) {
-    Island& island = _solveToiIsland;
-    const int bodyCapacity = 2 * Settings::MaxToiContacts;
-    const int contactCapacity = Settings::MaxToiContacts;
-    island.Setup(bodyCapacity, contactCapacity, 0, ContactManager->ContactListener);
+namespace {
+// Contacts that can have a time of impact: one with a cached one, or one
+// without a sensor whose bodies are not both dynamic non-bullets.
+bool MayHaveToi(const Contact* c) {
+    if (c->HasFlag(ContactFlag::ToiFlag)) return true;
+    if (c->FixtureA->IsSensor() || c->FixtureB->IsSensor()) return false;
+    const Body* bA = c->FixtureA->Body;
+    const Body* bB = c->FixtureB->Body;
+    return bA->IsBullet() || bA->BodyType() != BodyType::Dynamic || bB->IsBullet() || bB->BodyType() != BodyType::Dynamic;
+}
+}  // namespace
 
-    // The search below visits only the contacts that can have a time of impact:
-    // one with a cached one, or one without a sensor whose bodies are not both
-    // dynamic non-bullets. Body types cannot change while the world is locked;
-    // bullet and sensor changes (from listeners) gather the list again. New
-    // contacts join at the list head, as in the contact list.
+void World::GatherToiCandidates(bool newStep) {
     std::vector<Contact*>& candidates = _toiCandidates;
-    const auto mayHaveToi = [](const Contact* c) {
-        if (c->HasFlag(ContactFlag::ToiFlag)) return true;
-        if (c->FixtureA->IsSensor() || c->FixtureB->IsSensor()) return false;
-        const Body* bA = c->FixtureA->Body;
-        const Body* bB = c->FixtureB->Body;
-        return bA->IsBullet() || bA->BodyType() != BodyType::Dynamic || bB->IsBullet() ||
-               bB->BodyType() != BodyType::Dynamic;
-    };
     // Room for every contact, grown by doubling: no allocation per step.
     const size_t contactCount = static_cast<size_t>(ContactManager->ContactCount());
     if (candidates.capacity() < contactCount) candidates.reserve(2 * std::max(contactCount, candidates.capacity()));
-    uint64_t filterChanges = _toiFilterChanges;
-    const auto gather = [&]() {
-        candidates.clear();
-        for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next)
-            if (mayHaveToi(c)) candidates.push_back(c);
-        filterChanges = _toiFilterChanges;
-    };
+    candidates.clear();
+    for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next) {
+        if (newStep) {
+            c->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
+            c->ToiCount = 0;
+            c->Toi = Fixed(1);
+        }
+        if (MayHaveToi(c)) candidates.push_back(c);
+    }
+    _toiCandidateFilterChanges = _toiFilterChanges;
+}
 
+bool World::ContactToi(Contact* c, Fixed& alpha) {
+    if (c->HasFlag(ContactFlag::ToiFlag)) {
+        alpha = c->Toi;
+        return true;
+    }
+    Fixture* fA = c->FixtureA;
+    Fixture* fB = c->FixtureB;
+    if (fA->IsSensor() || fB->IsSensor()) return false;
+    Body* bA = fA->Body;
+    Body* bB = fB->Body;
+    const BodyType typeA = bA->BodyType();
+    const BodyType typeB = bB->BodyType();
+    const bool activeA = bA->IsAwake() && typeA != BodyType::Static;
+    const bool activeB = bB->IsAwake() && typeB != BodyType::Static;
+    if (!activeA && !activeB) return false;
+    const bool collideA = bA->IsBullet() || typeA != BodyType::Dynamic;
+    const bool collideB = bB->IsBullet() || typeB != BodyType::Dynamic;
+    if (!collideA && !collideB) return false;
+
+    Fixed alpha0 = bA->Sweep.Alpha0;
+    if (bA->Sweep.Alpha0 < bB->Sweep.Alpha0) {
+        alpha0 = bB->Sweep.Alpha0;
+        bA->Sweep.Advance(alpha0);
+    } else if (bB->Sweep.Alpha0 < bA->Sweep.Alpha0) {
+        alpha0 = bA->Sweep.Alpha0;
+        bB->Sweep.Advance(alpha0);
+    }
+
+    Collision::ToiInput input;
+    input.ProxyA.Set(*fA->Shape, c->ChildIndexA);
+    input.ProxyB.Set(*fB->Shape, c->ChildIndexB);
+    input.SweepA = bA->Sweep;
+    input.SweepB = bB->Sweep;
+    input.Tmax = Fixed(1);
+    Collision::ToiOutput output;
+    Collision::TimeOfImpact::ComputeTimeOfImpact(output, input, &ToiProfile, &GJkProfile);
+
+    const Fixed beta = output.Time;
+    if (output.State == Collision::ToiState::Touching) {
+        alpha = Min(alpha0 + (Fixed(1) - alpha0) * beta, Fixed(1));
+    } else {
+        alpha = Fixed(1);
+    }
+    c->Toi = alpha;
+    c->SetFlag(ContactFlag::ToiFlag);
+    return true;
+}
+
+Contact* World::FindMinToiContact(Fixed& minAlpha) {
+    Contact* minContact = nullptr;
+    minAlpha = Fixed(1);
+    if (_toiCandidateFilterChanges != _toiFilterChanges) GatherToiCandidates(false);
+    for (size_t ci = 0; ci < _toiCandidates.size(); ++ci) {
+        Contact* c = _toiCandidates[ci];
+        if (!c->IsEnabled()) continue;
+        if (c->ToiCount > Settings::MaxSubSteps) continue;
+        Fixed alpha = Fixed(1);
+        if (!ContactToi(c, alpha)) continue;
+        if (alpha < minAlpha) {
+            minContact = c;
+            minAlpha = alpha;
+        }
+    }
+    return minContact;
+}
+
+void World::AddToiNeighbours(Island& island, Body* body, Fixed minAlpha) {
+    const int bodyCapacity = 2 * Settings::MaxToiContacts;
+    const int contactCapacity = Settings::MaxToiContacts;
+    for (ContactEdge* ce = body->ContactEdges.First; ce != nullptr; ce = ce->Next) {
+        if (island.BodyCount == bodyCapacity) break;
+        if (island.ContactCount == contactCapacity) break;
+        Contact* contact = ce->Contact;
+        if (contact->HasFlag(ContactFlag::IslandFlag)) continue;
+        Body* other = ce->Other;
+        if (other->BodyType() == BodyType::Dynamic && !body->IsBullet() && !other->IsBullet()) continue;
+        if (contact->FixtureA->IsSensor() || contact->FixtureB->IsSensor()) continue;
+
+        const Common::Sweep backup = other->Sweep;
+        if (!other->HasFlag(BodyFlags::Island)) other->Advance(minAlpha);
+        contact->Update(ContactManager->ContactListener, &GJkProfile);
+        if (!contact->IsEnabled() || !contact->IsTouching()) {
+            other->Sweep = backup;
+            other->SynchronizeTransform();
+            continue;
+        }
+        contact->SetFlag(ContactFlag::IslandFlag);
+        island.Add(contact);
+        if (other->HasFlag(BodyFlags::Island)) continue;
+        other->SetFlag(BodyFlags::Island);
+        if (other->BodyType() != BodyType::Static) other->SetIsAwake(true);
+        island.Add(other);
+    }
+}
+
+void World::FinishToiSubStep(Island& island) {
+    for (int i = 0; i < island.BodyCount; ++i) {
+        Body* body = island.Bodies[static_cast<size_t>(i)];
+        body->UnsetFlag(BodyFlags::Island);
+        if (body->BodyType() != BodyType::Dynamic) continue;
+        body->SynchronizeFixtures();
+        for (ContactEdge* ce = body->ContactEdges.First; ce != nullptr; ce = ce->Next)
+            ce->Contact->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
+    }
+    // New contacts join at the list head, as in the contact list.
+    Contact* const oldHead = ContactManager->ContactList;
+    ContactManager->FindNewContacts();
+    if (ContactManager->ContactList == oldHead) return;
+    size_t added = 0;
+    for (Contact* c = ContactManager->ContactList; c != oldHead; c = c->Next) added += MayHaveToi(c) ? 1 : 0;
+    if (added == 0) return;
+    std::vector<Contact*>& candidates = _toiCandidates;
+    candidates.insert(candidates.begin(), added, nullptr);
+    size_t at = 0;
+    for (Contact* c = ContactManager->ContactList; c != oldHead; c = c->Next)
+        if (MayHaveToi(c)) candidates[at++] = c;
+}
+
+void World::SolveTOI(const TimeStep& step) {
+    Island& island = _solveToiIsland;
+    island.Setup(2 * Settings::MaxToiContacts, Settings::MaxToiContacts, 0, ContactManager->ContactListener);
+
+    // The search visits only the contacts that can have a time of impact (in
+    // contact-list order). Body types cannot change while the world is
+    // locked; bullet and sensor changes (from listeners) gather the list again.
     if (_stepComplete) {
         for (const auto& b : BodyList) {
             b->UnsetFlag(BodyFlags::Island);
             b->Sweep.Alpha0 = Fixed(0);
         }
-        candidates.clear();
-        for (Contact* c = ContactManager->ContactList; c != nullptr; c = c->Next) {
-            c->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
-            c->ToiCount = 0;
-            c->Toi = Fixed(1);
-            if (mayHaveToi(c)) candidates.push_back(c);
-        }
-    } else {
-        gather();
     }
+    GatherToiCandidates(_stepComplete);
 
     for (;;) {
-        Contact* minContact = nullptr;
-        Fixed minAlpha = Fixed(1);
-
-        if (filterChanges != _toiFilterChanges) gather();
-        for (size_t ci = 0; ci < candidates.size(); ++ci) {
-            Contact* c = candidates[ci];
-            if (!c->IsEnabled()) continue;
-            if (c->ToiCount > Settings::MaxSubSteps) continue;
-
-            Fixed alpha = Fixed(1);
-            if (c->HasFlag(ContactFlag::ToiFlag)) {
-                alpha = c->Toi;
-            } else {
-                Fixture* fA = c->FixtureA;
-                Fixture* fB = c->FixtureB;
-                if (fA->IsSensor() || fB->IsSensor()) continue;
-                Body* bA = fA->Body;
-                Body* bB = fB->Body;
-                const BodyType typeA = bA->BodyType();
-                const BodyType typeB = bB->BodyType();
-                const bool activeA = bA->IsAwake() && typeA != BodyType::Static;
-                const bool activeB = bB->IsAwake() && typeB != BodyType::Static;
-                if (!activeA && !activeB) continue;
-                const bool collideA = bA->IsBullet() || typeA != BodyType::Dynamic;
-                const bool collideB = bB->IsBullet() || typeB != BodyType::Dynamic;
-                if (!collideA && !collideB) continue;
-
-                Fixed alpha0 = bA->Sweep.Alpha0;
-                if (bA->Sweep.Alpha0 < bB->Sweep.Alpha0) {
-                    alpha0 = bB->Sweep.Alpha0;
-                    bA->Sweep.Advance(alpha0);
-                } else if (bB->Sweep.Alpha0 < bA->Sweep.Alpha0) {
-                    alpha0 = bA->Sweep.Alpha0;
-                    bB->Sweep.Advance(alpha0);
-                }
-
-                Collision::ToiInput input;
-                input.ProxyA.Set(*fA->Shape, c->ChildIndexA);
-                input.ProxyB.Set(*fB->Shape, c->ChildIndexB);
-                input.SweepA = bA->Sweep;
-                input.SweepB = bB->Sweep;
-                input.Tmax = Fixed(1);
-                Collision::ToiOutput output;
-                Collision::TimeOfImpact::ComputeTimeOfImpact(output, input, &ToiProfile, &GJkProfile);
-
-                const Fixed beta = output.Time;
-                if (output.State == Collision::ToiState::Touching) {
-                    alpha = Min(alpha0 + (Fixed(1) - alpha0) * beta, Fixed(1));
-                } else {
-                    alpha = Fixed(1);
-                }
-                c->Toi = alpha;
-                c->SetFlag(ContactFlag::ToiFlag);
-            }
-            if (alpha < minAlpha) {
-                minContact = c;
-                minAlpha = alpha;
-            }
-        }
-
+        Fixed minAlpha;
+        Contact* minContact = FindMinToiContact(minAlpha);
         if (minContact == nullptr || Fixed(1) - Fixed(10) * Settings::Epsilon < minAlpha) {
             _stepComplete = true;
             break;
@@ -491,34 +548,8 @@ void World::SolveTOI(const TimeStep& step) {
         bA->SetFlag(BodyFlags::Island);
         bB->SetFlag(BodyFlags::Island);
         minContact->SetFlag(ContactFlag::IslandFlag);
-
-        Body* bodies[2] = {bA, bB};
-        for (Body* body : bodies) {
-            if (body->BodyType() != BodyType::Dynamic) continue;
-            for (ContactEdge* ce = body->ContactEdges.First; ce != nullptr; ce = ce->Next) {
-                if (island.BodyCount == bodyCapacity) break;
-                if (island.ContactCount == contactCapacity) break;
-                Contact* contact = ce->Contact;
-                if (contact->HasFlag(ContactFlag::IslandFlag)) continue;
-                Body* other = ce->Other;
-                if (other->BodyType() == BodyType::Dynamic && !body->IsBullet() && !other->IsBullet()) continue;
-                if (contact->FixtureA->IsSensor() || contact->FixtureB->IsSensor()) continue;
-
-                const Common::Sweep backup = other->Sweep;
-                if (!other->HasFlag(BodyFlags::Island)) other->Advance(minAlpha);
-                contact->Update(ContactManager->ContactListener, &GJkProfile);
-                if (!contact->IsEnabled() || !contact->IsTouching()) {
-                    other->Sweep = backup;
-                    other->SynchronizeTransform();
-                    continue;
-                }
-                contact->SetFlag(ContactFlag::IslandFlag);
-                island.Add(contact);
-                if (other->HasFlag(BodyFlags::Island)) continue;
-                other->SetFlag(BodyFlags::Island);
-                if (other->BodyType() != BodyType::Static) other->SetIsAwake(true);
-                island.Add(other);
-            }
+        for (Body* body : {bA, bB}) {
+            if (body->BodyType() == BodyType::Dynamic) AddToiNeighbours(island, body, minAlpha);
         }
 
         TimeStep subStep;
@@ -529,27 +560,7 @@ void World::SolveTOI(const TimeStep& step) {
         subStep.VelocityIterations = step.VelocityIterations;
         subStep.WarmStarting = false;
         island.SolveTOI(subStep, bA->IslandIndex, bB->IslandIndex);
-
-        for (int i = 0; i < island.BodyCount; ++i) {
-            Body* body = island.Bodies[static_cast<size_t>(i)];
-            body->UnsetFlag(BodyFlags::Island);
-            if (body->BodyType() != BodyType::Dynamic) continue;
-            body->SynchronizeFixtures();
-            for (ContactEdge* ce = body->ContactEdges.First; ce != nullptr; ce = ce->Next)
-                ce->Contact->UnsetFlag(ContactFlag::ToiFlag | ContactFlag::IslandFlag);
-        }
-        Contact* const oldHead = ContactManager->ContactList;
-        ContactManager->FindNewContacts();
-        if (ContactManager->ContactList != oldHead) {
-            size_t added = 0;
-            for (Contact* c = ContactManager->ContactList; c != oldHead; c = c->Next) added += mayHaveToi(c) ? 1 : 0;
-            if (added != 0) {
-                candidates.insert(candidates.begin(), added, nullptr);
-                size_t at = 0;
-                for (Contact* c = ContactManager->ContactList; c != oldHead; c = c->Next)
-                    if (mayHaveToi(c)) candidates[at++] = c;
-            }
-        }
+        FinishToiSubStep(island);
 
         if (SubStepping) {
             _stepComplete = false;

@@ -101,6 +101,12 @@ private:
     friend class Body;
     void Solve(const TimeStep& step);
     void SolveTOI(const TimeStep& step);
+    // Pieces of SolveTOI.
+    void GatherToiCandidates(bool newStep);
+    bool ContactToi(Contacts::Contact* c, Fixed& alpha);
+    Contacts::Contact* FindMinToiContact(Fixed& minAlpha);
+    void AddToiNeighbours(Island& island, Body* body, Fixed minAlpha);
+    void FinishToiSubStep(Island& island);
     void ApplyDeferred();
 
     Fixed _invDt0;
@@ -117,6 +123,7 @@ private:
     // Contacts that may take part in continuous collision, in contact-list order.
     std::vector<Contacts::Contact*> _toiCandidates;
     uint64_t _toiFilterChanges = 0;
+    uint64_t _toiCandidateFilterChanges = 0;  // _toiFilterChanges when the candidates were gathered
     struct DeferredEnable {
         std::shared_ptr<Dynamics::Body> Target;
         bool Value;

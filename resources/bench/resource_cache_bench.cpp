@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -104,25 +105,33 @@ void BM_ManifestLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ManifestLoad)->Unit(benchmark::kMillisecond);
 
+// CPU time of this thread (the kernel's copy in read(2) included), so that
+// other work on a shared machine does not count against either side.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // The load as ManifestAsset does it (the bounded read of a downloaded file,
 // then the parse of the bytes it keeps) against a raw read(2) of the same
-// file, both in every iteration; goal: load_over_read at most 3.
+// file into a fresh buffer, both in every iteration; goal: load_over_read at most 3.
 void BM_ManifestLoadVersusRead(benchmark::State& state) {
     const auto& path = BigManifestFile();
     double load = 0, read = 0;
     for (auto _ : state) {
         // The manifest goes out of scope after the clock stops: its release is not part of loading.
         Runtime::Manifest m;
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadSeconds();
         Bytes raw = ReadFile(path);
-        auto t1 = std::chrono::steady_clock::now();
+        const double t1 = ThreadSeconds();
         m.LoadFromBinary(std::move(*Runtime::FileHelper::ReadInside(Dir().Path().string(), "big/manifest.bytes",
                                                                     Runtime::FileKind::Manifest)));
-        auto t2 = std::chrono::steady_clock::now();
+        const double t2 = ThreadSeconds();
         benchmark::DoNotOptimize(m.assetDict.size());
         benchmark::DoNotOptimize(raw.data());
-        read += std::chrono::duration<double>(t1 - t0).count();
-        load += std::chrono::duration<double>(t2 - t1).count();
+        read += t1 - t0;
+        load += t2 - t1;
     }
     state.counters["read_ms"] = read * 1e3 / static_cast<double>(state.iterations());
     state.counters["load_ms"] = load * 1e3 / static_cast<double>(state.iterations());
@@ -247,27 +256,6 @@ void BM_QueueDrainOvershoot(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueDrainOvershoot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Prints the ratio of manifest load to file read after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto read = reporter.times.find("BM_ManifestFileRead");
-    auto load = reporter.times.find("BM_ManifestLoad");
-    if (read != reporter.times.end() && load != reporter.times.end() && read->second > 0)
-        std::printf("manifest load (100000 assets, 5000 bundles) / read(2) of the file: %.2f\n",
-                    load->second / read->second);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

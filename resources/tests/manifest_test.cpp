@@ -19,7 +19,8 @@ namespace {
 
 using namespace Testing;
 using Strings = std::vector<std::string>;
-using Names = BundleNames;
+using Names = std::vector<std::string_view>;
+Names V(BundleNames names) { return Names(names.begin(), names.end()); }
 using Corvane::Testing::ThrowsExactly;
 
 Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -50,8 +51,8 @@ TEST(Manifest, ReadsHandWrittenBytes) {
     EXPECT_EQ(m.bundleList[0].name, "x");
     EXPECT_EQ(m.bundleList[0].size, 5);
     EXPECT_EQ(m.bundleList[1].size, static_cast<std::int64_t>(0x8000000000000102ull));
-    EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{"y"}));       // D = 0: own name only
-    EXPECT_EQ(m.GetDependencies("Assets/b"), (Names{"x", "y"}));  // own bundle first
+    EXPECT_EQ(V(m.GetDependencies("Assets/a")), (Names{"y"}));       // D = 0: own name only
+    EXPECT_EQ(V(m.GetDependencies("Assets/b")), (Names{"x", "y"}));  // own bundle first
     // The stored array itself, not a copy.
     EXPECT_EQ(&m.GetDependencies("Assets/b"), &m.bundleList[0].dependencies);
 }
@@ -88,7 +89,7 @@ TEST(Manifest, EmptyManifestAndLongTexts) {
     Manifest m;
     m.LoadFromBinary(ManifestBytes({std::string(65535, 'v'), {{"Assets/a", 0}}, {{longName, 1}}, {{}}}));
     EXPECT_EQ(m.version.size(), 65535u);
-    EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{longName}));
+    EXPECT_EQ(V(m.GetDependencies("Assets/a")), (Names{longName}));
 }
 
 TEST(Manifest, MalformedDataFailsWithClearErrors) {
@@ -144,7 +145,7 @@ TEST(Manifest, AssetNamingABundleOutsideTheListFailsAlone) {
         SCOPED_TRACE(bad);
         Manifest m;
         m.LoadFromBinary(ManifestBytes({"v", {{"Assets/a", 1}, {"Assets/bad", bad}}, {{"x", 1}, {"y", 2}}, {{}, {0}}}));
-        EXPECT_EQ(m.GetDependencies("Assets/a"), (Names{"y", "x"}));
+        EXPECT_EQ(V(m.GetDependencies("Assets/a")), (Names{"y", "x"}));
         EXPECT_TRUE(m.Contains("Assets/bad"));
         EXPECT_THAT([&] { m.GetDependencies("Assets/bad"); },
                     Corvane::Testing::ThrowsExactly<Platform::ArgumentOutOfRangeException>(
@@ -163,7 +164,7 @@ TEST(Manifest, EveryTruncationFailsWithoutReadingPastTheEnd) {
     }
     Manifest m;
     m.LoadFromBinary(full);
-    EXPECT_EQ(m.GetDependencies("Assets/b"), (Names{"x", "y"}));
+    EXPECT_EQ(V(m.GetDependencies("Assets/b")), (Names{"x", "y"}));
 }
 
 TEST(Manifest, IncompleteLoadKeepsAnsweringSafely) {
@@ -218,7 +219,7 @@ TEST_F(VersionsTest, InitializeReadsDownloadCopyBeforeBuiltIn) {
 
     const BundleNames* deps = nullptr;
     ASSERT_TRUE(Versions::GetDependencies("a", deps));  // finds the entry stored with "Assets/"
-    EXPECT_EQ(*deps, (Names{"c", "b"}));
+    EXPECT_EQ(V(*deps), (Names{"c", "b"}));
     EXPECT_EQ(deps, &Versions::Manifest->bundleList[1].dependencies);
     EXPECT_FALSE(Versions::GetDependencies("Assets/zz", deps));
     EXPECT_EQ(deps, nullptr);

@@ -14,7 +14,7 @@ void DistanceJointDef::Initialize(std::shared_ptr<Body> b1, std::shared_ptr<Body
     Length = (anchor2 - anchor1).Length();
 }
 
-DistanceJoint::DistanceJoint(const DistanceJointDef& def) : Joint(def) {
+DistanceJoint::DistanceJoint(const DistanceJointDef& def) : TwoBodyJoint(def) {
     LocalAnchorA = def.LocalAnchorA;
     LocalAnchorB = def.LocalAnchorB;
     _length = Max(def.Length, Settings::LinearSlop);
@@ -49,14 +49,7 @@ Fixed DistanceJoint::GetCurrentLength() const {
 }
 
 void DistanceJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
     const FixedVector2 cA = data.Positions[_indexA].Center;
@@ -117,18 +110,14 @@ void DistanceJoint::InitVelocityConstraints(SolverData& data) {
     } else {
         _impulse = Fixed(0);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void DistanceJoint::SolveVelocityConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
     auto apply = [&](FixedVector2 P) {
         vA -= mA * P;
         wA -= iA * Cross(_rA, P);
@@ -177,18 +166,14 @@ void DistanceJoint::SolveVelocityConstraints(SolverData& data) {
         _impulse += impulse;
         apply(impulse * _u);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 bool DistanceJoint::SolvePositionConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 cA = data.Positions[_indexA].Center;
-    Fixed aA = data.Positions[_indexA].Angle;
-    FixedVector2 cB = data.Positions[_indexB].Center;
-    Fixed aB = data.Positions[_indexB].Angle;
+    FixedVector2 cA, cB;
+    Fixed aA, aB;
+    LoadPositions(data, cA, aA, cB, aB);
     const Common::Rotation qA(aA), qB(aB);
 
     const FixedVector2 rA = Rotate(qA, LocalAnchorA - _localCenterA);
@@ -207,10 +192,7 @@ bool DistanceJoint::SolvePositionConstraints(SolverData& data) {
     aA -= iA * Cross(rA, P);
     cB += mB * P;
     aB += iB * Cross(rB, P);
-    data.Positions[_indexA].Center = cA;
-    data.Positions[_indexA].Angle = aA;
-    data.Positions[_indexB].Center = cB;
-    data.Positions[_indexB].Angle = aB;
+    StorePositions(data, cA, aA, cB, aB);
     return Abs(C) < Settings::LinearSlop;
 }
 

@@ -19,7 +19,7 @@ public:
     void Initialize(std::shared_ptr<Body> b1, std::shared_ptr<Body> b2, FixedVector2 anchor1, FixedVector2 anchor2);
 };
 
-class DistanceJoint final : public Joint {
+class DistanceJoint final : public TwoBodyJoint {
 public:
     explicit DistanceJoint(const DistanceJointDef& def);
 
@@ -50,9 +50,8 @@ public:
 private:
     Fixed _bias, _gamma, _impulse, _length, _minLength, _maxLength, _currentLength;
     Fixed _lowerImpulse, _upperImpulse;
-    int32_t _indexA = 0, _indexB = 0;
-    FixedVector2 _u, _rA, _rB, _localCenterA, _localCenterB;
-    Fixed _invMassA, _invMassB, _invIa, _invIb, _mass;
+    FixedVector2 _u, _rA, _rB;
+    Fixed _mass;
 };
 
 }  // namespace Ostrel::Physics2D::Dynamics::Joints

@@ -13,7 +13,7 @@ void FrictionJointDef::Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body
     LocalAnchorB = BodyB->GetLocalPoint(anchor);
 }
 
-FrictionJoint::FrictionJoint(const FrictionJointDef& def) : Joint(def) {
+FrictionJoint::FrictionJoint(const FrictionJointDef& def) : TwoBodyJoint(def) {
     LocalAnchorA = def.LocalAnchorA;
     LocalAnchorB = def.LocalAnchorB;
     MaxForce = def.MaxForce;
@@ -21,14 +21,7 @@ FrictionJoint::FrictionJoint(const FrictionJointDef& def) : Joint(def) {
 }
 
 void FrictionJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
     const Fixed aA = data.Positions[_indexA].Angle;
@@ -62,18 +55,14 @@ void FrictionJoint::InitVelocityConstraints(SolverData& data) {
         _linearImpulse = FixedVector2();
         _angularImpulse = Fixed(0);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void FrictionJoint::SolveVelocityConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
     const Fixed h = data.Step.Dt;
     {
         const Fixed Cdot = wB - wA;
@@ -101,10 +90,7 @@ void FrictionJoint::SolveVelocityConstraints(SolverData& data) {
         vB += mB * impulse;
         wB += iB * Cross(_rB, impulse);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 }  // namespace Ostrel::Physics2D::Dynamics::Joints

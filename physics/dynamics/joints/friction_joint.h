@@ -16,7 +16,7 @@ public:
     void Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> bB, FixedVector2 anchor);
 };
 
-class FrictionJoint final : public Joint {
+class FrictionJoint final : public TwoBodyJoint {
 public:
     explicit FrictionJoint(const FrictionJointDef& def);
 
@@ -36,9 +36,7 @@ public:
 private:
     FixedVector2 _linearImpulse;
     Fixed _angularImpulse;
-    int32_t _indexA = 0, _indexB = 0;
-    FixedVector2 _rA, _rB, _localCenterA, _localCenterB;
-    Fixed _invMassA, _invMassB, _invIa, _invIb;
+    FixedVector2 _rA, _rB;
     Common::Matrix2x2 _linearMass;
     Fixed _angularMass;
 };

@@ -93,8 +93,69 @@ protected:
     // For joints whose bodies do not come from the definition's own fields.
     Joint(const JointDef& def, std::shared_ptr<Body> bodyA, std::shared_ptr<Body> bodyB);
 
+    void WakeBodies() {
+        BodyA->SetIsAwake(true);
+        BodyB->SetIsAwake(true);
+    }
+    // Setter body: unless the field already holds value, wakes both bodies and
+    // stores it. True when it changed.
+    template <class T>
+    bool WakeAndSet(T& field, T value) {
+        if (value == field) return false;
+        WakeBodies();
+        field = value;
+        return true;
+    }
+
 private:
     Joints::JointType _jointType;
+};
+
+// A joint solved between the island slots of its two bodies: their slots and
+// mass are read once per solve (CacheBodies), and the solver state of both
+// moves in and out with the load and store helpers.
+class TwoBodyJoint : public Joint {
+protected:
+    using Joint::Joint;
+
+    void CacheBodies() {
+        _indexA = BodyA->IslandIndex;
+        _indexB = BodyB->IslandIndex;
+        _localCenterA = BodyA->Sweep.LocalCenter;
+        _localCenterB = BodyB->Sweep.LocalCenter;
+        _invMassA = BodyA->InvMass;
+        _invMassB = BodyB->InvMass;
+        _invIa = BodyA->InverseInertia;
+        _invIb = BodyB->InverseInertia;
+    }
+    void LoadVelocities(const SolverData& data, FixedVector2& vA, Fixed& wA, FixedVector2& vB, Fixed& wB) const {
+        vA = data.Velocities[_indexA].V;
+        wA = data.Velocities[_indexA].W;
+        vB = data.Velocities[_indexB].V;
+        wB = data.Velocities[_indexB].W;
+    }
+    void StoreVelocities(SolverData& data, FixedVector2 vA, Fixed wA, FixedVector2 vB, Fixed wB) const {
+        data.Velocities[_indexA].V = vA;
+        data.Velocities[_indexA].W = wA;
+        data.Velocities[_indexB].V = vB;
+        data.Velocities[_indexB].W = wB;
+    }
+    void LoadPositions(const SolverData& data, FixedVector2& cA, Fixed& aA, FixedVector2& cB, Fixed& aB) const {
+        cA = data.Positions[_indexA].Center;
+        aA = data.Positions[_indexA].Angle;
+        cB = data.Positions[_indexB].Center;
+        aB = data.Positions[_indexB].Angle;
+    }
+    void StorePositions(SolverData& data, FixedVector2 cA, Fixed aA, FixedVector2 cB, Fixed aB) const {
+        data.Positions[_indexA].Center = cA;
+        data.Positions[_indexA].Angle = aA;
+        data.Positions[_indexB].Center = cB;
+        data.Positions[_indexB].Angle = aB;
+    }
+
+    int32_t _indexA = 0, _indexB = 0;
+    FixedVector2 _localCenterA, _localCenterB;
+    Fixed _invMassA, _invMassB, _invIa, _invIb;
 };
 
 struct JointUtils {

@@ -13,7 +13,7 @@ void MotorJointDef::Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> b
     AngularOffset = BodyB->GetAngle() - BodyA->GetAngle();
 }
 
-MotorJoint::MotorJoint(const MotorJointDef& def) : Joint(def) {
+MotorJoint::MotorJoint(const MotorJointDef& def) : TwoBodyJoint(def) {
     _linearOffset = def.LinearOffset;
     _angularOffset = def.AngularOffset;
     _maxForce = def.MaxForce;
@@ -23,29 +23,17 @@ MotorJoint::MotorJoint(const MotorJointDef& def) : Joint(def) {
 
 void MotorJoint::SetLinearOffset(FixedVector2 v) {
     if (v.x != _linearOffset.x || v.y != _linearOffset.y) {
-        BodyA->SetIsAwake(true);
-        BodyB->SetIsAwake(true);
+        WakeBodies();
         _linearOffset = v;
     }
 }
 
 void MotorJoint::SetAngularOffset(Fixed v) {
-    if (v != _angularOffset) {
-        BodyA->SetIsAwake(true);
-        BodyB->SetIsAwake(true);
-        _angularOffset = v;
-    }
+    WakeAndSet(_angularOffset, v);
 }
 
 void MotorJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
     const FixedVector2 cA = data.Positions[_indexA].Center;
@@ -84,18 +72,14 @@ void MotorJoint::InitVelocityConstraints(SolverData& data) {
         _linearImpulse = FixedVector2();
         _angularImpulse = Fixed(0);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void MotorJoint::SolveVelocityConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
     const Fixed h = data.Step.Dt;
     const Fixed inv_h = data.Step.InvDt;
     {
@@ -124,10 +108,7 @@ void MotorJoint::SolveVelocityConstraints(SolverData& data) {
         vB += mB * impulse;
         wB += iB * Cross(_rB, impulse);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void MotorJoint::Dump() {

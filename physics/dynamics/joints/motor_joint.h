@@ -17,7 +17,7 @@ public:
     void Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> bB);
 };
 
-class MotorJoint final : public Joint {
+class MotorJoint final : public TwoBodyJoint {
 public:
     explicit MotorJoint(const MotorJointDef& def);
 
@@ -47,10 +47,8 @@ private:
     FixedVector2 _linearImpulse;
     Fixed _angularImpulse;
     Fixed _maxForce, _maxTorque, _correctionFactor;
-    int32_t _indexA = 0, _indexB = 0;
-    FixedVector2 _rA, _rB, _localCenterA, _localCenterB, _linearError;
+    FixedVector2 _rA, _rB, _linearError;
     Fixed _angularError;
-    Fixed _invMassA, _invMassB, _invIa, _invIb;
     Common::Matrix2x2 _linearMass;
     Fixed _angularMass;
 };

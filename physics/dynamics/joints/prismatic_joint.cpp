@@ -15,7 +15,7 @@ void PrismaticJointDef::Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Bod
     ReferenceAngle = BodyB->GetAngle() - BodyA->GetAngle();
 }
 
-PrismaticJoint::PrismaticJoint(const PrismaticJointDef& def) : Joint(def) {
+PrismaticJoint::PrismaticJoint(const PrismaticJointDef& def) : TwoBodyJoint(def) {
     LocalAnchorA = def.LocalAnchorA;
     LocalAnchorB = def.LocalAnchorB;
     _localXAxisA = def.LocalAxisA;
@@ -58,18 +58,14 @@ Fixed PrismaticJoint::GetJointSpeed() const {
 }
 
 void PrismaticJoint::EnableLimit(bool flag) {
-    if (flag == _enableLimit) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _enableLimit = flag;
+    if (!WakeAndSet(_enableLimit, flag)) return;
     _lowerImpulse = Fixed(0);
     _upperImpulse = Fixed(0);
 }
 
 void PrismaticJoint::SetLimits(Fixed lower, Fixed upper) {
     if (lower != _lowerTranslation || upper != _upperTranslation) {
-        BodyA->SetIsAwake(true);
-        BodyB->SetIsAwake(true);
+        WakeBodies();
         _lowerTranslation = lower;
         _upperTranslation = upper;
         _lowerImpulse = Fixed(0);
@@ -78,35 +74,19 @@ void PrismaticJoint::SetLimits(Fixed lower, Fixed upper) {
 }
 
 void PrismaticJoint::EnableMotor(bool flag) {
-    if (flag == _enableMotor) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _enableMotor = flag;
+    WakeAndSet(_enableMotor, flag);
 }
 
 void PrismaticJoint::SetMotorSpeed(Fixed speed) {
-    if (speed == _motorSpeed) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _motorSpeed = speed;
+    WakeAndSet(_motorSpeed, speed);
 }
 
 void PrismaticJoint::SetMaxMotorForce(Fixed force) {
-    if (force == _maxMotorForce) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _maxMotorForce = force;
+    WakeAndSet(_maxMotorForce, force);
 }
 
 void PrismaticJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
 
     const FixedVector2 cA = data.Positions[_indexA].Center;
     const Fixed aA = data.Positions[_indexA].Angle;
@@ -166,17 +146,13 @@ void PrismaticJoint::InitVelocityConstraints(SolverData& data) {
         _lowerImpulse = Fixed(0);
         _upperImpulse = Fixed(0);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void PrismaticJoint::SolveVelocityConstraints(SolverData& data) {
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
     if (_enableMotor) {
@@ -242,17 +218,13 @@ void PrismaticJoint::SolveVelocityConstraints(SolverData& data) {
         vB += mB * P;
         wB += iB * LB;
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 bool PrismaticJoint::SolvePositionConstraints(SolverData& data) {
-    FixedVector2 cA = data.Positions[_indexA].Center;
-    Fixed aA = data.Positions[_indexA].Angle;
-    FixedVector2 cB = data.Positions[_indexB].Center;
-    Fixed aB = data.Positions[_indexB].Angle;
+    FixedVector2 cA, cB;
+    Fixed aA, aB;
+    LoadPositions(data, cA, aA, cB, aB);
     const Common::Rotation qA(aA), qB(aB);
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
@@ -317,10 +289,7 @@ bool PrismaticJoint::SolvePositionConstraints(SolverData& data) {
     aA -= iA * LA;
     cB += mB * P;
     aB += iB * LB;
-    data.Positions[_indexA].Center = cA;
-    data.Positions[_indexA].Angle = aA;
-    data.Positions[_indexB].Center = cB;
-    data.Positions[_indexB].Angle = aB;
+    StorePositions(data, cA, aA, cB, aB);
     return linearError <= Settings::LinearSlop && angularError <= Settings::AngularSlop;
 }
 

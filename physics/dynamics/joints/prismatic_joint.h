@@ -22,7 +22,7 @@ public:
     void Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> bB, FixedVector2 anchor, FixedVector2 axis);
 };
 
-class PrismaticJoint final : public Joint {
+class PrismaticJoint final : public TwoBodyJoint {
 public:
     explicit PrismaticJoint(const PrismaticJointDef& def);
 
@@ -70,9 +70,6 @@ private:
     Fixed _motorSpeed;
     bool _enableLimit;
     bool _enableMotor;
-    int32_t _indexA = 0, _indexB = 0;
-    FixedVector2 _localCenterA, _localCenterB;
-    Fixed _invMassA, _invMassB, _invIa, _invIb;
     FixedVector2 _axis, _perp;
     Fixed _s1, _s2, _a1, _a2;
     Common::Matrix2x2 _K;

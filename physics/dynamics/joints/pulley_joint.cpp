@@ -19,7 +19,7 @@ void PulleyJointDef::Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> 
     Ratio = ratio;
 }
 
-PulleyJoint::PulleyJoint(const PulleyJointDef& def) : Joint(def) {
+PulleyJoint::PulleyJoint(const PulleyJointDef& def) : TwoBodyJoint(def) {
     _groundAnchorA = def.GroundAnchorA;
     _groundAnchorB = def.GroundAnchorB;
     LocalAnchorA = def.LocalAnchorA;
@@ -34,14 +34,7 @@ Fixed PulleyJoint::GetCurrentLengthA() const { return (BodyA->GetWorldPoint(Loca
 Fixed PulleyJoint::GetCurrentLengthB() const { return (BodyB->GetWorldPoint(LocalAnchorB) - _groundAnchorB).Length(); }
 
 void PulleyJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
 
     const FixedVector2 cA = data.Positions[_indexA].Center;
     const Fixed aA = data.Positions[_indexA].Angle;
@@ -80,17 +73,13 @@ void PulleyJoint::InitVelocityConstraints(SolverData& data) {
     } else {
         _impulse = Fixed(0);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void PulleyJoint::SolveVelocityConstraints(SolverData& data) {
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
     const FixedVector2 vpA = vA + Cross(wA, _rA);
     const FixedVector2 vpB = vB + Cross(wB, _rB);
     const Fixed Cdot = -FixedVector2::Dot(_uA, vpA) - _ratio * FixedVector2::Dot(_uB, vpB);
@@ -102,17 +91,13 @@ void PulleyJoint::SolveVelocityConstraints(SolverData& data) {
     wA += _invIa * Cross(_rA, PA);
     vB += _invMassB * PB;
     wB += _invIb * Cross(_rB, PB);
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 bool PulleyJoint::SolvePositionConstraints(SolverData& data) {
-    FixedVector2 cA = data.Positions[_indexA].Center;
-    Fixed aA = data.Positions[_indexA].Angle;
-    FixedVector2 cB = data.Positions[_indexB].Center;
-    Fixed aB = data.Positions[_indexB].Angle;
+    FixedVector2 cA, cB;
+    Fixed aA, aB;
+    LoadPositions(data, cA, aA, cB, aB);
     const Common::Rotation qA(aA), qB(aB);
 
     const FixedVector2 rA = Rotate(qA, LocalAnchorA - _localCenterA);
@@ -140,10 +125,7 @@ bool PulleyJoint::SolvePositionConstraints(SolverData& data) {
     aA += _invIa * Cross(rA, PA);
     cB += _invMassB * PB;
     aB += _invIb * Cross(rB, PB);
-    data.Positions[_indexA].Center = cA;
-    data.Positions[_indexA].Angle = aA;
-    data.Positions[_indexB].Center = cB;
-    data.Positions[_indexB].Angle = aB;
+    StorePositions(data, cA, aA, cB, aB);
     return linearError < Settings::LinearSlop;
 }
 

@@ -20,7 +20,7 @@ public:
                     FixedVector2 anchorA, FixedVector2 anchorB, Fixed ratio);
 };
 
-class PulleyJoint final : public Joint {
+class PulleyJoint final : public TwoBodyJoint {
 public:
     explicit PulleyJoint(const PulleyJointDef& def);
 
@@ -51,9 +51,8 @@ public:
 private:
     FixedVector2 _groundAnchorA, _groundAnchorB;
     Fixed _lengthA, _lengthB, _constant, _ratio, _impulse;
-    int32_t _indexA = 0, _indexB = 0;
-    FixedVector2 _uA, _uB, _rA, _rB, _localCenterA, _localCenterB;
-    Fixed _invMassA, _invMassB, _invIa, _invIb, _mass;
+    FixedVector2 _uA, _uB, _rA, _rB;
+    Fixed _mass;
 };
 
 }  // namespace Ostrel::Physics2D::Dynamics::Joints

@@ -14,7 +14,7 @@ void RevoluteJointDef::Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body
     ReferenceAngle = BodyB->GetAngle() - BodyA->GetAngle();
 }
 
-RevoluteJoint::RevoluteJoint(const RevoluteJointDef& def) : Joint(def) {
+RevoluteJoint::RevoluteJoint(const RevoluteJointDef& def) : TwoBodyJoint(def) {
     LocalAnchorA = def.LocalAnchorA;
     LocalAnchorB = def.LocalAnchorB;
     ReferenceAngle = def.ReferenceAngle;
@@ -30,18 +30,14 @@ Fixed RevoluteJoint::GetJointAngle() const { return BodyB->Sweep.A - BodyA->Swee
 Fixed RevoluteJoint::GetJointSpeed() const { return BodyB->AngularVelocity - BodyA->AngularVelocity; }
 
 void RevoluteJoint::EnableLimit(bool flag) {
-    if (flag == _enableLimit) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _enableLimit = flag;
+    if (!WakeAndSet(_enableLimit, flag)) return;
     _lowerImpulse = Fixed(0);
     _upperImpulse = Fixed(0);
 }
 
 void RevoluteJoint::SetLimits(Fixed lower, Fixed upper) {
     if (Abs(lower - _lowerAngle) > Settings::Epsilon || Abs(upper - _upperAngle) > Settings::Epsilon) {
-        BodyA->SetIsAwake(true);
-        BodyB->SetIsAwake(true);
+        WakeBodies();
         _lowerImpulse = Fixed(0);
         _upperImpulse = Fixed(0);
         _lowerAngle = lower;
@@ -50,35 +46,19 @@ void RevoluteJoint::SetLimits(Fixed lower, Fixed upper) {
 }
 
 void RevoluteJoint::EnableMotor(bool flag) {
-    if (flag == _enableMotor) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _enableMotor = flag;
+    WakeAndSet(_enableMotor, flag);
 }
 
 void RevoluteJoint::SetMotorSpeed(Fixed speed) {
-    if (speed == _motorSpeed) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _motorSpeed = speed;
+    WakeAndSet(_motorSpeed, speed);
 }
 
 void RevoluteJoint::SetMaxMotorTorque(Fixed torque) {
-    if (torque == _maxMotorTorque) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _maxMotorTorque = torque;
+    WakeAndSet(_maxMotorTorque, torque);
 }
 
 void RevoluteJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
 
     const Fixed aA = data.Positions[_indexA].Angle;
     FixedVector2 vA = data.Velocities[_indexA].V;
@@ -129,17 +109,13 @@ void RevoluteJoint::InitVelocityConstraints(SolverData& data) {
         _lowerImpulse = Fixed(0);
         _upperImpulse = Fixed(0);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void RevoluteJoint::SolveVelocityConstraints(SolverData& data) {
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
     const bool fixedRotation = iA + iB == Fixed(0);
 
@@ -187,17 +163,13 @@ void RevoluteJoint::SolveVelocityConstraints(SolverData& data) {
         vB += mB * impulse;
         wB += iB * Cross(_rB, impulse);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 bool RevoluteJoint::SolvePositionConstraints(SolverData& data) {
-    FixedVector2 cA = data.Positions[_indexA].Center;
-    Fixed aA = data.Positions[_indexA].Angle;
-    FixedVector2 cB = data.Positions[_indexB].Center;
-    Fixed aB = data.Positions[_indexB].Angle;
+    FixedVector2 cA, cB;
+    Fixed aA, aB;
+    LoadPositions(data, cA, aA, cB, aB);
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
     Fixed angularError = Fixed(0);
@@ -237,10 +209,7 @@ bool RevoluteJoint::SolvePositionConstraints(SolverData& data) {
         cB += mB * impulse;
         aB += iB * Cross(rB, impulse);
     }
-    data.Positions[_indexA].Center = cA;
-    data.Positions[_indexA].Angle = aA;
-    data.Positions[_indexB].Center = cB;
-    data.Positions[_indexB].Angle = aB;
+    StorePositions(data, cA, aA, cB, aB);
     return positionError <= Settings::LinearSlop && angularError <= Settings::AngularSlop;
 }
 

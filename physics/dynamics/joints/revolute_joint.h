@@ -22,7 +22,7 @@ public:
     void Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> bB, FixedVector2 anchor);
 };
 
-class RevoluteJoint final : public Joint {
+class RevoluteJoint final : public TwoBodyJoint {
 public:
     explicit RevoluteJoint(const RevoluteJointDef& def);
 
@@ -61,14 +61,9 @@ private:
     bool _enableLimit;
     bool _enableMotor;
     FixedVector2 _impulse;
-    int32_t _indexA = 0;
-    int32_t _indexB = 0;
-    Fixed _invIa, _invIb;
     Common::Matrix2x2 _K;
     Fixed _angle;
     Fixed _axialMass;
-    Fixed _invMassA, _invMassB;
-    FixedVector2 _localCenterA, _localCenterB;
     Fixed _lowerAngle;
     Fixed _maxMotorTorque;
     Fixed _motorImpulse;

@@ -14,7 +14,7 @@ void WeldJointDef::Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> bB
     ReferenceAngle = BodyB->GetAngle() - BodyA->GetAngle();
 }
 
-WeldJoint::WeldJoint(const WeldJointDef& def) : Joint(def) {
+WeldJoint::WeldJoint(const WeldJointDef& def) : TwoBodyJoint(def) {
     LocalAnchorA = def.LocalAnchorA;
     LocalAnchorB = def.LocalAnchorB;
     ReferenceAngle = def.ReferenceAngle;
@@ -39,14 +39,7 @@ Common::Matrix3x3 WeldK(FixedVector2 rA, FixedVector2 rB, Fixed mA, Fixed mB, Fi
 }  // namespace
 
 void WeldJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
     const Fixed aA = data.Positions[_indexA].Angle;
@@ -93,18 +86,14 @@ void WeldJoint::InitVelocityConstraints(SolverData& data) {
     } else {
         _impulse = FixedVector3();
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void WeldJoint::SolveVelocityConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
 
     if (Stiffness > Fixed(0)) {
         const Fixed Cdot2 = wB - wA;
@@ -134,18 +123,14 @@ void WeldJoint::SolveVelocityConstraints(SolverData& data) {
         vB += mB * P;
         wB += iB * (Cross(_rB, P) + impulse.z);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 bool WeldJoint::SolvePositionConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 cA = data.Positions[_indexA].Center;
-    Fixed aA = data.Positions[_indexA].Angle;
-    FixedVector2 cB = data.Positions[_indexB].Center;
-    Fixed aB = data.Positions[_indexB].Angle;
+    FixedVector2 cA, cB;
+    Fixed aA, aB;
+    LoadPositions(data, cA, aA, cB, aB);
     const Common::Rotation qA(aA), qB(aB);
 
     const FixedVector2 rA = Rotate(qA, LocalAnchorA - _localCenterA);
@@ -181,10 +166,7 @@ bool WeldJoint::SolvePositionConstraints(SolverData& data) {
         cB += mB * P;
         aB += iB * (Cross(rB, P) + impulse.z);
     }
-    data.Positions[_indexA].Center = cA;
-    data.Positions[_indexA].Angle = aA;
-    data.Positions[_indexB].Center = cB;
-    data.Positions[_indexB].Angle = aB;
+    StorePositions(data, cA, aA, cB, aB);
     return positionError <= Settings::LinearSlop && angularError <= Settings::AngularSlop;
 }
 

@@ -17,7 +17,7 @@ public:
     void Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> bB, FixedVector2 anchor);
 };
 
-class WeldJoint final : public Joint {
+class WeldJoint final : public TwoBodyJoint {
 public:
     explicit WeldJoint(const WeldJointDef& def);
 
@@ -42,9 +42,7 @@ public:
 private:
     Fixed _bias, _gamma;
     FixedVector3 _impulse;
-    int32_t _indexA = 0, _indexB = 0;
-    FixedVector2 _rA, _rB, _localCenterA, _localCenterB;
-    Fixed _invMassA, _invMassB, _invIa, _invIb;
+    FixedVector2 _rA, _rB;
     Common::Matrix3x3 _mass;
 };
 

@@ -14,7 +14,7 @@ void WheelJointDef::Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> b
     LocalAxisA = BodyA->GetLocalVector(axis);
 }
 
-WheelJoint::WheelJoint(const WheelJointDef& def) : Joint(def) {
+WheelJoint::WheelJoint(const WheelJointDef& def) : TwoBodyJoint(def) {
     LocalAnchorA = def.LocalAnchorA;
     LocalAnchorB = def.LocalAnchorB;
     _localXAxisA = def.LocalAxisA;
@@ -60,18 +60,14 @@ Fixed WheelJoint::GetJointAngle() const { return BodyB->Sweep.A - BodyA->Sweep.A
 Fixed WheelJoint::GetJointAngularSpeed() const { return BodyB->AngularVelocity - BodyA->AngularVelocity; }
 
 void WheelJoint::EnableLimit(bool flag) {
-    if (flag == _enableLimit) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _enableLimit = flag;
+    if (!WakeAndSet(_enableLimit, flag)) return;
     _lowerImpulse = Fixed(0);
     _upperImpulse = Fixed(0);
 }
 
 void WheelJoint::SetLimits(Fixed lower, Fixed upper) {
     if (lower != _lowerTranslation || upper != _upperTranslation) {
-        BodyA->SetIsAwake(true);
-        BodyB->SetIsAwake(true);
+        WakeBodies();
         _lowerTranslation = lower;
         _upperTranslation = upper;
         _lowerImpulse = Fixed(0);
@@ -80,35 +76,19 @@ void WheelJoint::SetLimits(Fixed lower, Fixed upper) {
 }
 
 void WheelJoint::EnableMotor(bool flag) {
-    if (flag == _enableMotor) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _enableMotor = flag;
+    WakeAndSet(_enableMotor, flag);
 }
 
 void WheelJoint::SetMotorSpeed(Fixed speed) {
-    if (speed == _motorSpeed) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _motorSpeed = speed;
+    WakeAndSet(_motorSpeed, speed);
 }
 
 void WheelJoint::SetMaxMotorTorque(Fixed torque) {
-    if (torque == _maxMotorTorque) return;
-    BodyA->SetIsAwake(true);
-    BodyB->SetIsAwake(true);
-    _maxMotorTorque = torque;
+    WakeAndSet(_maxMotorTorque, torque);
 }
 
 void WheelJoint::InitVelocityConstraints(SolverData& data) {
-    _indexA = BodyA->IslandIndex;
-    _indexB = BodyB->IslandIndex;
-    _localCenterA = BodyA->Sweep.LocalCenter;
-    _localCenterB = BodyB->Sweep.LocalCenter;
-    _invMassA = BodyA->InvMass;
-    _invMassB = BodyB->InvMass;
-    _invIa = BodyA->InverseInertia;
-    _invIb = BodyB->InverseInertia;
+    CacheBodies();
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
 
     const FixedVector2 cA = data.Positions[_indexA].Center;
@@ -187,18 +167,14 @@ void WheelJoint::InitVelocityConstraints(SolverData& data) {
         _lowerImpulse = Fixed(0);
         _upperImpulse = Fixed(0);
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 void WheelJoint::SolveVelocityConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 vA = data.Velocities[_indexA].V;
-    Fixed wA = data.Velocities[_indexA].W;
-    FixedVector2 vB = data.Velocities[_indexB].V;
-    Fixed wB = data.Velocities[_indexB].W;
+    FixedVector2 vA, vB;
+    Fixed wA, wB;
+    LoadVelocities(data, vA, wA, vB, wB);
 
     {
         const Fixed Cdot = FixedVector2::Dot(_ax, vB - vA) + _sBx * wB - _sAx * wA;
@@ -266,18 +242,14 @@ void WheelJoint::SolveVelocityConstraints(SolverData& data) {
         vB += mB * P;
         wB += iB * LB;
     }
-    data.Velocities[_indexA].V = vA;
-    data.Velocities[_indexA].W = wA;
-    data.Velocities[_indexB].V = vB;
-    data.Velocities[_indexB].W = wB;
+    StoreVelocities(data, vA, wA, vB, wB);
 }
 
 bool WheelJoint::SolvePositionConstraints(SolverData& data) {
     const Fixed mA = _invMassA, mB = _invMassB, iA = _invIa, iB = _invIb;
-    FixedVector2 cA = data.Positions[_indexA].Center;
-    Fixed aA = data.Positions[_indexA].Angle;
-    FixedVector2 cB = data.Positions[_indexB].Center;
-    Fixed aB = data.Positions[_indexB].Angle;
+    FixedVector2 cA, cB;
+    Fixed aA, aB;
+    LoadPositions(data, cA, aA, cB, aB);
 
     Fixed linearError = Fixed(0);
     if (_enableLimit) {
@@ -332,10 +304,7 @@ bool WheelJoint::SolvePositionConstraints(SolverData& data) {
         aB += iB * LB;
         linearError = Max(linearError, Abs(C));
     }
-    data.Positions[_indexA].Center = cA;
-    data.Positions[_indexA].Angle = aA;
-    data.Positions[_indexB].Center = cB;
-    data.Positions[_indexB].Angle = aB;
+    StorePositions(data, cA, aA, cB, aB);
     return linearError <= Settings::LinearSlop;
 }
 

@@ -23,7 +23,7 @@ public:
     void Initialize(std::shared_ptr<Body> bA, std::shared_ptr<Body> bB, FixedVector2 anchor, FixedVector2 axis);
 };
 
-class WheelJoint final : public Joint {
+class WheelJoint final : public TwoBodyJoint {
 public:
     explicit WheelJoint(const WheelJointDef& def);
 
@@ -69,9 +69,6 @@ private:
     Fixed _maxMotorTorque, _motorSpeed;
     bool _enableLimit, _enableMotor;
     Fixed _stiffness, _damping;
-    int32_t _indexA = 0, _indexB = 0;
-    FixedVector2 _localCenterA, _localCenterB;
-    Fixed _invMassA, _invMassB, _invIa, _invIb;
     FixedVector2 _ax, _ay;
     Fixed _sAx, _sBx, _sAy, _sBy;
     Fixed _mass, _motorMass, _axialMass, _springMass, _bias, _gamma;

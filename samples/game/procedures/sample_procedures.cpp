@@ -14,6 +14,7 @@
 #include "loading/splash_screen_script.h"
 #include "loading/utility_assembly.h"
 #include "loading/utility_asset.h"
+#include "lua/script_host.h"
 #include "resources/versions.h"
 #include "net/network_manager.h"
 #include "net/sproto_type.h"
@@ -39,6 +40,9 @@ protected:
         auto main = LuaCache::ReadAllBytes("main.lua", 0);
         Step("StartGame: main.lua is " + std::to_string(main.size()) + " bytes, config.lua is " +
              std::to_string(LuaCache::ReadAllBytes("config.lua", 0).size()) + " bytes");
+        auto script = LuaScriptHost::RunMain("main");
+        if (script.ok) Step("StartGame: main.lua says: " + script.result);
+        else Step("StartGame: main.lua failed; the game goes on without it");
         for (const char* path : kSampleAssets) Utility::Asset::UnLoad(path);
         if (auto splash = SplashScreenScript::Instance()) splash->FadeOut(-1);
         Step("StartGame: the game is running");

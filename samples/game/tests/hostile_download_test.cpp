@@ -16,6 +16,7 @@
 #include "loading/tests/test_support.h"
 #include "loading/utility_asset.h"
 #include "loading/utility_assembly.h"
+#include "loading/xxtea.h"
 #include "logging/log_to_file.h"
 #include "platform/base/statics.h"
 #include "platform/bundle/bundle_assets.h"
@@ -165,6 +166,16 @@ TEST_F(HostileDownload, CodeListFaultsNeverHangTheBoot) {
          "the name leaves the code folder"},
         {"a linked image among good ones",
          [](HostileDownload& t) { t.LinkOut(kDll + "Corvane.Meta.Tasks.bytes"); }, "Path escapes its root directory"},
+        {"a truncated image with the signature check off",
+         [](HostileDownload& t) {
+             CodeSettings::SetSignatureCheck(false);
+             const std::string key = CodeSettings::CodeFileKey();
+             const fs::path file = t.Dl(kDll + "Corvane.Meta.Tasks.bytes");
+             Bytes image = *XXTEA::Decrypt(ReadFile(file), std::string_view(key));
+             image.resize(0x1800);  // the later loaded segments are cut off
+             WriteFile(file, XXTEA::Encrypt(image, std::string_view(key)));
+         },
+         "load Corvane.Meta.Tasks ret:BAD_IMAGE_FORMAT"},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.why);

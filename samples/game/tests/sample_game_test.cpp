@@ -77,7 +77,12 @@ TEST(SampleGame, BootsThroughTheEightProceduresFromItsContentFolder) {
     for (auto& [t, m] : console.Lines())
         if (m.rfind("[Procedure] ", 0) == 0) steps.push_back(m.substr(12, m.find(':') - 12));
     EXPECT_EQ(steps, (std::vector<std::string>{"Launch", "Splash", "CheckVersion", "ResourcesUpdate", "ResourcesInit",
-                                               "ResourcesVerify", "CodeInit", "CodeInit", "StartGame", "StartGame"}));
+                                               "ResourcesVerify", "CodeInit", "CodeInit", "StartGame", "StartGame",
+                                               "StartGame"}));
+    // The game's scripts ran from the packs: fixed-point arithmetic and a
+    // message encoded by the script, through the host's functions.
+    EXPECT_EQ(count("[Procedure] StartGame: main.lua says: speed 0.75, version request 15 bytes, game version 1.0.0"),
+              1);
     EXPECT_EQ(count("SplashScreenScript Awake time= "), 1);
     EXPECT_EQ(count("loadScene end "), 1);
     EXPECT_EQ(count("[App::LoadMetadataForAotAssembly] load complete"), 1);

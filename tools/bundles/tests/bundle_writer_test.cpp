@@ -69,7 +69,8 @@ TEST_F(BundleBuildTest, BuildsFilesTheRuntimeReads) {
     Runtime::Manifest m;
     m.LoadFromBinary(read("manifest.bytes"));
     EXPECT_EQ(m.version, "2.1");
-    EXPECT_EQ(m.GetDependencies("Assets/T/Hello.txt"), (Corvane::Runtime::BundleNames{"main", "shared"}));
+    const auto deps = m.GetDependencies("Assets/T/Hello.txt");
+    EXPECT_EQ(std::vector<std::string_view>(deps.begin(), deps.end()), (std::vector<std::string_view>{"main", "shared"}));
     EXPECT_EQ(m.bundleList[0].size, static_cast<std::int64_t>(std::filesystem::file_size(dir / "out" / "main")));
 
     auto b = Platform::AssetBundle::LoadFromFile((dir / "out" / "shared").string(), 89);

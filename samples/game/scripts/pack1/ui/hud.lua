@@ -1,7 +1,7 @@
 local hud = {}
 
 function hud.show(title)
-    print("[hud] " .. title)
+    logutil.info("[hud] " .. title)
 end
 
 return hud
