@@ -3,13 +3,8 @@
 // timers and frame-hook listeners, with heap allocations counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "core/fsm_manager.h"
@@ -19,41 +14,17 @@
 #include "core/timer_mgr.h"
 #include "platform/base/statics.h"
 #include "platform/loop/frame_loop.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions. GCC cannot see
-// that these new and delete are a matched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testing/bench_support.h"
 
 namespace {
 
 using namespace Corvane::Runtime;
+using Corvane::Testing::CountedLoop;
 
 struct Item : IMemory {
     int payload[8] = {};
     void Clear() override { payload[0] = 0; }
 };
-
-// Runs the timed loop and reports the allocations per iteration made inside
-// it only: set-up before and teardown after are not counted.
-template <class Body>
-void CountedLoop(benchmark::State& state, Body&& body) {
-    const long long start = g_allocs.load();
-    for (auto _ : state) body();
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(g_allocs.load() - start), benchmark::Counter::kAvgIterations);
-}
 
 void BM_PoolAcquireRelease(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
@@ -166,34 +137,13 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame);
 
-// Prints the two ratios the framework promises, from the runs above.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        Ratio("pool acquire+release / make_shared+drop", "BM_PoolAcquireRelease", "BM_MakeSharedDrop");
-        Ratio("event send / direct std::function call", "BM_EventSendOneListener", "BM_DirectStdFunctionCall");
-        Ratio("delegate call / direct std::function call", "BM_DirectDelegateCall", "BM_DirectStdFunctionCall");
-    }
-
-private:
-    void Ratio(const char* what, const std::string& a, const std::string& b) {
-        if (!times.count(a) || !times.count(b) || times[b] <= 0) return;
-        std::printf("%s: %.2f\n", what, times[a] / times[b]);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
+// The two ratios the framework promises, from the runs above.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return Corvane::Testing::RunWithRatios(
+        argc, argv,
+        {{"pool acquire+release / make_shared+drop", "BM_PoolAcquireRelease", "BM_MakeSharedDrop"},
+         {"event send / direct std::function call", "BM_EventSendOneListener", "BM_DirectStdFunctionCall"},
+         {"delegate call / direct std::function call", "BM_DirectDelegateCall", "BM_DirectStdFunctionCall"}});
 }

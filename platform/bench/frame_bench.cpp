@@ -1,38 +1,19 @@
 // A whole frame of the loop with N updating components (a fixed step, the
 // update and the late update each frame) against a bare loop making the same
 // virtual calls on the same components, with heap allocations counted.
-// The counting allocator below pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <new>
-#include <string>
 #include <vector>
 
 #include "platform/base/statics.h"
 #include "platform/loop/clock.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/scene_object.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testing/bench_support.h"
 
 namespace {
 using namespace Corvane::Platform;
+using Corvane::Testing::CountedLoop;
 
 constexpr float kStep = 0.02f;
 
@@ -55,17 +36,9 @@ std::vector<Component*> MakeScene(int n) {
     return spinners;
 }
 
-template <class Body>
-void CountedLoop(benchmark::State& state, Body&& body) {
-    const long long start = g_allocs.load();
-    for (auto _ : state) body();
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(g_allocs.load() - start), benchmark::Counter::kAvgIterations);
-}
-
 void BM_Frame(benchmark::State& state) {
     std::vector<Component*> spinners = MakeScene(static_cast<int>(state.range(0)));
-    CountedLoop(state, [] { FrameLoop::Step(kStep); });
+    CountedLoop(state, [] { FrameLoop::Step(kStep); }, "allocs/frame");
     if (static_cast<Spinner*>(spinners.front())->n == 0) state.SkipWithError("the components were not updated");
     ResetAllStatics();
 }
@@ -79,38 +52,18 @@ void BM_BareLoop(benchmark::State& state) {
         for (Component* c : spinners) c->FixedUpdate();
         for (Component* c : spinners) c->Update();
         for (Component* c : spinners) c->LateUpdate();
-    });
+    }, "allocs/frame");
     ResetAllStatics();
 }
 BENCHMARK(BM_BareLoop)->Arg(100)->Arg(10000);
 
-// Prints each frame's time as a ratio of the bare loop's (goal: within 5).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* n : {"100", "10000"}) {
-            const std::string frame = std::string("BM_Frame/") + n, bare = std::string("BM_BareLoop/") + n;
-            if (!times.count(frame) || !times.count(bare) || times[bare] <= 0) continue;
-            std::printf("frame / bare loop of the same virtual calls, %s components: %.2f (goal 5)\n", n,
-                        times[frame] / times[bare]);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
+// Each frame's time as a ratio of the bare loop's (goal: within 5).
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return Corvane::Testing::RunWithRatios(
+        argc, argv,
+        {{"frame / bare loop of the same virtual calls, 100 components (goal 5)", "BM_Frame/100", "BM_BareLoop/100"},
+         {"frame / bare loop of the same virtual calls, 10000 components (goal 5)", "BM_Frame/10000",
+          "BM_BareLoop/10000"}});
 }
