@@ -131,6 +131,63 @@ struct ClipEngineBase::Arena {
 
 // ---------------------------------------------------------------- base
 
+namespace {
+
+// The active and sorted edge lists share these, through their link members.
+template <TEdge* TEdge::*Next, TEdge* TEdge::*Prev>
+void SwapInList(TEdge* edge1, TEdge* edge2, TEdge*& head) {
+    if (edge1->*Next == edge2) {
+        TEdge* next = edge2->*Next;
+        if (next != nullptr) next->*Prev = edge1;
+        TEdge* prev = edge1->*Prev;
+        if (prev != nullptr) prev->*Next = edge2;
+        edge2->*Prev = prev;
+        edge2->*Next = edge1;
+        edge1->*Prev = edge2;
+        edge1->*Next = next;
+    } else if (edge2->*Next == edge1) {
+        TEdge* next = edge1->*Next;
+        if (next != nullptr) next->*Prev = edge2;
+        TEdge* prev = edge2->*Prev;
+        if (prev != nullptr) prev->*Next = edge1;
+        edge1->*Prev = prev;
+        edge1->*Next = edge2;
+        edge2->*Prev = edge1;
+        edge2->*Next = next;
+    } else {
+        TEdge* next = edge1->*Next;
+        TEdge* prev = edge1->*Prev;
+        edge1->*Next = edge2->*Next;
+        if (edge1->*Next != nullptr) (edge1->*Next)->*Prev = edge1;
+        edge1->*Prev = edge2->*Prev;
+        if (edge1->*Prev != nullptr) (edge1->*Prev)->*Next = edge1;
+        edge2->*Next = next;
+        if (edge2->*Next != nullptr) (edge2->*Next)->*Prev = edge2;
+        edge2->*Prev = prev;
+        if (edge2->*Prev != nullptr) (edge2->*Prev)->*Next = edge2;
+    }
+    if (edge1->*Prev == nullptr)
+        head = edge1;
+    else if (edge2->*Prev == nullptr)
+        head = edge2;
+}
+
+template <TEdge* TEdge::*Next, TEdge* TEdge::*Prev>
+void Unlink(TEdge* e, TEdge*& head) {
+    TEdge* prev = e->*Prev;
+    TEdge* next = e->*Next;
+    if (prev == nullptr && next == nullptr && e != head) return;  // already out
+    if (prev != nullptr)
+        prev->*Next = next;
+    else
+        head = next;
+    if (next != nullptr) next->*Prev = prev;
+    e->*Next = nullptr;
+    e->*Prev = nullptr;
+}
+
+}  // namespace
+
 const Fixed ClipEngineBase::horizontal = Fixed::MinValue() + Fixed(2);
 const Fixed ClipEngineBase::tolerance = Fixed::FromDouble(1.0E-20);
 
@@ -610,54 +667,10 @@ void ClipEngineBase::UpdateEdgeIntoAEL(TEdge*& e) {
 void ClipEngineBase::SwapPositionsInAEL(TEdge* edge1, TEdge* edge2) {
     // Either edge may already have left the list.
     if (edge1->NextInAEL == edge1->PrevInAEL || edge2->NextInAEL == edge2->PrevInAEL) return;
-    if (edge1->NextInAEL == edge2) {
-        TEdge* next = edge2->NextInAEL;
-        if (next != nullptr) next->PrevInAEL = edge1;
-        TEdge* prev = edge1->PrevInAEL;
-        if (prev != nullptr) prev->NextInAEL = edge2;
-        edge2->PrevInAEL = prev;
-        edge2->NextInAEL = edge1;
-        edge1->PrevInAEL = edge2;
-        edge1->NextInAEL = next;
-    } else if (edge2->NextInAEL == edge1) {
-        TEdge* next = edge1->NextInAEL;
-        if (next != nullptr) next->PrevInAEL = edge2;
-        TEdge* prev = edge2->PrevInAEL;
-        if (prev != nullptr) prev->NextInAEL = edge1;
-        edge1->PrevInAEL = prev;
-        edge1->NextInAEL = edge2;
-        edge2->PrevInAEL = edge1;
-        edge2->NextInAEL = next;
-    } else {
-        TEdge* next = edge1->NextInAEL;
-        TEdge* prev = edge1->PrevInAEL;
-        edge1->NextInAEL = edge2->NextInAEL;
-        if (edge1->NextInAEL != nullptr) edge1->NextInAEL->PrevInAEL = edge1;
-        edge1->PrevInAEL = edge2->PrevInAEL;
-        if (edge1->PrevInAEL != nullptr) edge1->PrevInAEL->NextInAEL = edge1;
-        edge2->NextInAEL = next;
-        if (edge2->NextInAEL != nullptr) edge2->NextInAEL->PrevInAEL = edge2;
-        edge2->PrevInAEL = prev;
-        if (edge2->PrevInAEL != nullptr) edge2->PrevInAEL->NextInAEL = edge2;
-    }
-    if (edge1->PrevInAEL == nullptr)
-        m_ActiveEdges = edge1;
-    else if (edge2->PrevInAEL == nullptr)
-        m_ActiveEdges = edge2;
+    SwapInList<&TEdge::NextInAEL, &TEdge::PrevInAEL>(edge1, edge2, m_ActiveEdges);
 }
 
-void ClipEngineBase::DeleteFromAEL(TEdge* e) {
-    TEdge* AelPrev = e->PrevInAEL;
-    TEdge* AelNext = e->NextInAEL;
-    if (AelPrev == nullptr && AelNext == nullptr && e != m_ActiveEdges) return;  // already deleted
-    if (AelPrev != nullptr)
-        AelPrev->NextInAEL = AelNext;
-    else
-        m_ActiveEdges = AelNext;
-    if (AelNext != nullptr) AelNext->PrevInAEL = AelPrev;
-    e->NextInAEL = nullptr;
-    e->PrevInAEL = nullptr;
-}
+void ClipEngineBase::DeleteFromAEL(TEdge* e) { Unlink<&TEdge::NextInAEL, &TEdge::PrevInAEL>(e, m_ActiveEdges); }
 
 // ---------------------------------------------------------------- engine
 
@@ -956,44 +969,34 @@ bool ClipEngine::Execute(ClipType clipType, PolyTree& polytree, PolyFillType Fil
 bool ClipEngine::Execute(ClipType clipType, Paths& solution, PolyFillType subjFillType, PolyFillType clipFillType) {
     if (m_ExecuteLocked) return false;
     if (m_HasOpenPaths) throw ClipException("Error: PolyTree struct is needed for open path clipping.");
-    m_ExecuteLocked = true;
     solution.clear();
-    m_SubjFillType = subjFillType;
-    m_ClipFillType = clipFillType;
-    m_ClipType = clipType;
-    m_UsingPolyTree = false;
-    bool succeeded = false;
-    try {
-        succeeded = ExecuteInternal();
-        if (succeeded) BuildResult(solution);
-    } catch (...) {
-        DisposeAllPolyPts();
-        m_ExecuteLocked = false;
-        throw;
-    }
-    DisposeAllPolyPts();
-    m_ExecuteLocked = false;
-    return succeeded;
+    return ExecuteLocked(clipType, subjFillType, clipFillType, false, [&] { BuildResult(solution); });
 }
 
 bool ClipEngine::Execute(ClipType clipType, PolyTree& polytree, PolyFillType subjFillType, PolyFillType clipFillType) {
     if (m_ExecuteLocked) return false;
+    return ExecuteLocked(clipType, subjFillType, clipFillType, true, [&] { BuildResult2(polytree); });
+}
+
+template <class Build>
+bool ClipEngine::ExecuteLocked(ClipType clipType, PolyFillType subjFillType, PolyFillType clipFillType, bool tree,
+                               Build&& build) {
+    // The output records go and the lock opens however the run ends.
+    struct Release {
+        ClipEngine* self;
+        ~Release() {
+            self->DisposeAllPolyPts();
+            self->m_ExecuteLocked = false;
+        }
+    };
     m_ExecuteLocked = true;
+    Release release{this};
     m_SubjFillType = subjFillType;
     m_ClipFillType = clipFillType;
     m_ClipType = clipType;
-    m_UsingPolyTree = true;
-    bool succeeded = false;
-    try {
-        succeeded = ExecuteInternal();
-        if (succeeded) BuildResult2(polytree);
-    } catch (...) {
-        DisposeAllPolyPts();
-        m_ExecuteLocked = false;
-        throw;
-    }
-    DisposeAllPolyPts();
-    m_ExecuteLocked = false;
+    m_UsingPolyTree = tree;
+    const bool succeeded = ExecuteInternal();
+    if (succeeded) build();
     return succeeded;
 }
 
@@ -1322,54 +1325,10 @@ void ClipEngine::CopyAELToSEL() {
 void ClipEngine::SwapPositionsInSEL(TEdge* edge1, TEdge* edge2) {
     if (edge1->NextInSEL == nullptr && edge1->PrevInSEL == nullptr) return;
     if (edge2->NextInSEL == nullptr && edge2->PrevInSEL == nullptr) return;
-    if (edge1->NextInSEL == edge2) {
-        TEdge* next = edge2->NextInSEL;
-        if (next != nullptr) next->PrevInSEL = edge1;
-        TEdge* prev = edge1->PrevInSEL;
-        if (prev != nullptr) prev->NextInSEL = edge2;
-        edge2->PrevInSEL = prev;
-        edge2->NextInSEL = edge1;
-        edge1->PrevInSEL = edge2;
-        edge1->NextInSEL = next;
-    } else if (edge2->NextInSEL == edge1) {
-        TEdge* next = edge1->NextInSEL;
-        if (next != nullptr) next->PrevInSEL = edge2;
-        TEdge* prev = edge2->PrevInSEL;
-        if (prev != nullptr) prev->NextInSEL = edge1;
-        edge1->PrevInSEL = prev;
-        edge1->NextInSEL = edge2;
-        edge2->PrevInSEL = edge1;
-        edge2->NextInSEL = next;
-    } else {
-        TEdge* next = edge1->NextInSEL;
-        TEdge* prev = edge1->PrevInSEL;
-        edge1->NextInSEL = edge2->NextInSEL;
-        if (edge1->NextInSEL != nullptr) edge1->NextInSEL->PrevInSEL = edge1;
-        edge1->PrevInSEL = edge2->PrevInSEL;
-        if (edge1->PrevInSEL != nullptr) edge1->PrevInSEL->NextInSEL = edge1;
-        edge2->NextInSEL = next;
-        if (edge2->NextInSEL != nullptr) edge2->NextInSEL->PrevInSEL = edge2;
-        edge2->PrevInSEL = prev;
-        if (edge2->PrevInSEL != nullptr) edge2->PrevInSEL->NextInSEL = edge2;
-    }
-    if (edge1->PrevInSEL == nullptr)
-        m_SortedEdges = edge1;
-    else if (edge2->PrevInSEL == nullptr)
-        m_SortedEdges = edge2;
+    SwapInList<&TEdge::NextInSEL, &TEdge::PrevInSEL>(edge1, edge2, m_SortedEdges);
 }
 
-void ClipEngine::DeleteFromSEL(TEdge* e) {
-    TEdge* SelPrev = e->PrevInSEL;
-    TEdge* SelNext = e->NextInSEL;
-    if (SelPrev == nullptr && SelNext == nullptr && e != m_SortedEdges) return;  // already deleted
-    if (SelPrev != nullptr)
-        SelPrev->NextInSEL = SelNext;
-    else
-        m_SortedEdges = SelNext;
-    if (SelNext != nullptr) SelNext->PrevInSEL = SelPrev;
-    e->NextInSEL = nullptr;
-    e->PrevInSEL = nullptr;
-}
+void ClipEngine::DeleteFromSEL(TEdge* e) { Unlink<&TEdge::NextInSEL, &TEdge::PrevInSEL>(e, m_SortedEdges); }
 
 void ClipEngine::AddLocalMaxPoly(TEdge* e1, TEdge* e2, const IntPoint& pt) {
     AddOutPt(e1, pt);
@@ -1716,6 +1675,17 @@ void ClipEngine::InsertMaxima(cInt X) {
     m_Maxima.insert(it, X);
 }
 
+void ClipEngine::JoinPendingHorizontals(TEdge* horzEdge, OutPt* op1) {
+    // Output horizontals still waiting in the SEL that overlap this one join it.
+    for (TEdge* eNextHorz = m_SortedEdges; eNextHorz != nullptr; eNextHorz = eNextHorz->NextInSEL) {
+        if (eNextHorz->OutIdx >= 0 &&
+            HorzSegmentsOverlap(horzEdge->Bot.X, horzEdge->Top.X, eNextHorz->Bot.X, eNextHorz->Top.X)) {
+            OutPt* op2 = GetLastOutPt(eNextHorz);
+            AddJoin(op2, op1, eNextHorz->Top);
+        }
+    }
+}
+
 void ClipEngine::ProcessHorizontal(TEdge* horzEdge) {
     Direction dir;
     cInt horzLeft, horzRight;
@@ -1774,13 +1744,7 @@ void ClipEngine::ProcessHorizontal(TEdge* horzEdge) {
 
             if (horzEdge->OutIdx >= 0 && !IsOpen) {
                 op1 = AddOutPt(horzEdge, e->Curr);
-                for (TEdge* eNextHorz = m_SortedEdges; eNextHorz != nullptr; eNextHorz = eNextHorz->NextInSEL) {
-                    if (eNextHorz->OutIdx >= 0 &&
-                        HorzSegmentsOverlap(horzEdge->Bot.X, horzEdge->Top.X, eNextHorz->Bot.X, eNextHorz->Top.X)) {
-                        OutPt* op2 = GetLastOutPt(eNextHorz);
-                        AddJoin(op2, op1, eNextHorz->Top);
-                    }
-                }
+                JoinPendingHorizontals(horzEdge, op1);
                 AddGhostJoin(op1, horzEdge->Bot);
             }
 
@@ -1813,13 +1777,7 @@ void ClipEngine::ProcessHorizontal(TEdge* horzEdge) {
 
     if (horzEdge->OutIdx >= 0 && op1 == nullptr) {
         op1 = GetLastOutPt(horzEdge);
-        for (TEdge* eNextHorz = m_SortedEdges; eNextHorz != nullptr; eNextHorz = eNextHorz->NextInSEL) {
-            if (eNextHorz->OutIdx >= 0 &&
-                HorzSegmentsOverlap(horzEdge->Bot.X, horzEdge->Top.X, eNextHorz->Bot.X, eNextHorz->Top.X)) {
-                OutPt* op2 = GetLastOutPt(eNextHorz);
-                AddJoin(op2, op1, eNextHorz->Top);
-            }
-        }
+        JoinPendingHorizontals(horzEdge, op1);
         AddGhostJoin(op1, horzEdge->Top);
     }
 
@@ -2218,47 +2176,26 @@ bool ClipEngine::JoinHorz(OutPt* op1, OutPt* op1b, OutPt* op2, OutPt* op2b, IntP
     const Direction Dir2 = op2->Pt.X > op2b->Pt.X ? dRightToLeft : dLeftToRight;
     if (Dir1 == Dir2) return false;
 
-    // With DiscardLeft, op1b goes left of op1, otherwise right (likewise op2b);
-    // the walk stops at or right of Pt.
-    if (Dir1 == dLeftToRight) {
-        while (op1->Next->Pt.X <= Pt.X && op1->Next->Pt.X >= op1->Pt.X && op1->Next->Pt.Y == Pt.Y) op1 = op1->Next;
-        if (DiscardLeft && op1->Pt.X != Pt.X) op1 = op1->Next;
-        op1b = DupOutPt(op1, !DiscardLeft);
-        if (op1b->Pt != Pt) {
-            op1 = op1b;
-            op1->Pt = Pt;
-            op1b = DupOutPt(op1, !DiscardLeft);
+    // With DiscardLeft, opb goes left of op, otherwise right; the walk stops
+    // at or right of Pt.
+    auto place = [&](OutPt*& op, OutPt*& opb, Direction dir) {
+        if (dir == dLeftToRight) {
+            while (op->Next->Pt.X <= Pt.X && op->Next->Pt.X >= op->Pt.X && op->Next->Pt.Y == Pt.Y) op = op->Next;
+            if (DiscardLeft && op->Pt.X != Pt.X) op = op->Next;
+        } else {
+            while (op->Next->Pt.X >= Pt.X && op->Next->Pt.X <= op->Pt.X && op->Next->Pt.Y == Pt.Y) op = op->Next;
+            if (!DiscardLeft && op->Pt.X != Pt.X) op = op->Next;
         }
-    } else {
-        while (op1->Next->Pt.X >= Pt.X && op1->Next->Pt.X <= op1->Pt.X && op1->Next->Pt.Y == Pt.Y) op1 = op1->Next;
-        if (!DiscardLeft && op1->Pt.X != Pt.X) op1 = op1->Next;
-        op1b = DupOutPt(op1, DiscardLeft);
-        if (op1b->Pt != Pt) {
-            op1 = op1b;
-            op1->Pt = Pt;
-            op1b = DupOutPt(op1, DiscardLeft);
+        const bool after = (dir == dLeftToRight) != DiscardLeft;
+        opb = DupOutPt(op, after);
+        if (opb->Pt != Pt) {
+            op = opb;
+            op->Pt = Pt;
+            opb = DupOutPt(op, after);
         }
-    }
-
-    if (Dir2 == dLeftToRight) {
-        while (op2->Next->Pt.X <= Pt.X && op2->Next->Pt.X >= op2->Pt.X && op2->Next->Pt.Y == Pt.Y) op2 = op2->Next;
-        if (DiscardLeft && op2->Pt.X != Pt.X) op2 = op2->Next;
-        op2b = DupOutPt(op2, !DiscardLeft);
-        if (op2b->Pt != Pt) {
-            op2 = op2b;
-            op2->Pt = Pt;
-            op2b = DupOutPt(op2, !DiscardLeft);
-        }
-    } else {
-        while (op2->Next->Pt.X >= Pt.X && op2->Next->Pt.X <= op2->Pt.X && op2->Next->Pt.Y == Pt.Y) op2 = op2->Next;
-        if (!DiscardLeft && op2->Pt.X != Pt.X) op2 = op2->Next;
-        op2b = DupOutPt(op2, DiscardLeft);
-        if (op2b->Pt != Pt) {
-            op2 = op2b;
-            op2->Pt = Pt;
-            op2b = DupOutPt(op2, DiscardLeft);
-        }
-    }
+    };
+    place(op1, op1b, Dir1);
+    place(op2, op2b, Dir2);
 
     if ((Dir1 == dLeftToRight) == DiscardLeft) {
         op1->Prev = op2;
@@ -2294,23 +2231,7 @@ bool ClipEngine::JoinPoints(Join& j, OutRec* outRec1, OutRec* outRec2) {
         while (op2b != op2 && op2b->Pt == j.OffPt) op2b = op2b->Next;
         const bool reverse2 = op2b->Pt.Y > j.OffPt.Y;
         if (reverse1 == reverse2) return false;
-        if (reverse1) {
-            op1b = DupOutPt(op1, false);
-            op2b = DupOutPt(op2, true);
-            op1->Prev = op2;
-            op2->Next = op1;
-            op1b->Next = op2b;
-            op2b->Prev = op1b;
-        } else {
-            op1b = DupOutPt(op1, true);
-            op2b = DupOutPt(op2, false);
-            op1->Next = op2;
-            op2->Prev = op1;
-            op1b->Prev = op2b;
-            op2b->Next = op1b;
-        }
-        j.OutPt1 = op1;
-        j.OutPt2 = op1b;
+        SpliceAtJoin(j, op1, op2, reverse1);
         return true;
     }
 
@@ -2371,16 +2292,20 @@ bool ClipEngine::JoinPoints(Join& j, OutRec* outRec1, OutRec* outRec2) {
 
     if (op1b == op1 || op2b == op2 || op1b == op2b || (outRec1 == outRec2 && Reverse1 == Reverse2)) return false;
 
-    if (Reverse1) {
-        op1b = DupOutPt(op1, false);
-        op2b = DupOutPt(op2, true);
+    SpliceAtJoin(j, op1, op2, Reverse1);
+    return true;
+}
+
+void ClipEngine::SpliceAtJoin(Join& j, OutPt* op1, OutPt* op2, bool reverse) {
+    // Cross-links the rings at op1 and op2 through duplicates of both points.
+    OutPt* op1b = DupOutPt(op1, !reverse);
+    OutPt* op2b = DupOutPt(op2, reverse);
+    if (reverse) {
         op1->Prev = op2;
         op2->Next = op1;
         op1b->Next = op2b;
         op2b->Prev = op1b;
     } else {
-        op1b = DupOutPt(op1, true);
-        op2b = DupOutPt(op2, false);
         op1->Next = op2;
         op2->Prev = op1;
         op1b->Prev = op2b;
@@ -2388,7 +2313,6 @@ bool ClipEngine::JoinPoints(Join& j, OutRec* outRec1, OutRec* outRec2) {
     }
     j.OutPt1 = op1;
     j.OutPt2 = op1b;
-    return true;
 }
 
 void ClipEngine::FixupFirstLefts1(OutRec* OldOutRec, OutRec* NewOutRec) {

@@ -311,6 +311,10 @@ protected:
 
 private:
     bool ExecuteInternal();
+    template <class Build>
+    bool ExecuteLocked(ClipType clipType, PolyFillType subjFillType, PolyFillType clipFillType, bool tree, Build&& build);
+    void JoinPendingHorizontals(TEdge* horzEdge, OutPt* op1);
+    void SpliceAtJoin(Join& j, OutPt* op1, OutPt* op2, bool reverse);
     void BuildResult(Paths& polyg);
     void BuildResult2(PolyTree& polytree);
     void DisposeAllPolyPts();

@@ -11,27 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "physics/clip/clip_offset.h"
-
-namespace {
-
-long long g_allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testing/bench_support.h"
 
 namespace {
 
@@ -94,9 +80,9 @@ double RunOnce(const Case& c) {
 
 void Measure(Case& c, double minTime) {
     using Clock = std::chrono::steady_clock;
-    const long long allocBefore = g_allocations;
+    const long long allocBefore = Corvane::Testing::AllocationCount();
     RunOnce(c);
-    c.allocations = static_cast<double>(g_allocations - allocBefore);
+    c.allocations = static_cast<double>(Corvane::Testing::AllocationCount() - allocBefore);
     int runs = 0;
     const auto start = Clock::now();
     double elapsed = 0;
