@@ -85,17 +85,15 @@ public:
     void GetTemporaryRT(int id, int width, int height, int depthBits = 0, FilterMode filter = FilterMode::Point,
                         RenderTextureFormat format = RenderTextureFormat::Default);
     void GetTemporaryRT(int id, RenderTextureDescriptor desc, FilterMode filter = FilterMode::Point);
-    void ReleaseTemporaryRT(int id) { m_commands.push_back(ReleaseTemporaryRTCommand{id}); }
+    void ReleaseTemporaryRT(int id);
     // Without a material: a plain copy sampling the source at the destination's pixel centres.
     void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, std::shared_ptr<Material> material = nullptr,
-              int pass = 0) {
-        m_commands.push_back(BlitCommand{std::move(source), std::move(dest), std::move(material), pass});
-    }
-    void SetGlobalTexture(int id, RenderTargetIdentifier t) { m_commands.push_back(SetGlobalTextureCommand{id, std::move(t)}); }
-    void SetGlobalFloat(int id, float v) { m_commands.push_back(SetGlobalFloatCommand{id, v}); }
-    void SetGlobalVector(int id, Vector4 v) { m_commands.push_back(SetGlobalVectorCommand{id, v}); }
-    void BeginSample(std::string name) { m_commands.push_back(SampleCommand{std::move(name), true}); }
-    void EndSample(std::string name) { m_commands.push_back(SampleCommand{std::move(name), false}); }
+              int pass = 0);
+    void SetGlobalTexture(int id, RenderTargetIdentifier t);
+    void SetGlobalFloat(int id, float v);
+    void SetGlobalVector(int id, Vector4 v);
+    void BeginSample(std::string name);
+    void EndSample(std::string name);
     void Clear() { m_commands.clear(); }
     const std::vector<RenderCommand>& Commands() const { return m_commands; }
 

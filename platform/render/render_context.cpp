@@ -3,6 +3,12 @@
 #include <mutex>
 #include <unordered_map>
 
+// GCC 12 misreads the moves of std::variant elements when a vector of them
+// grows as reads of uninitialised members.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace Corvane::Platform {
 
 namespace {
@@ -37,6 +43,19 @@ void CommandBuffer::GetTemporaryRT(int id, RenderTextureDescriptor desc, FilterM
     desc.height = std::max(1, desc.height);
     m_commands.push_back(GetTemporaryRTCommand{id, desc, filter});
 }
+
+void CommandBuffer::ReleaseTemporaryRT(int id) { m_commands.push_back(ReleaseTemporaryRTCommand{id}); }
+void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, std::shared_ptr<Material> material,
+                         int pass) {
+    m_commands.push_back(BlitCommand{std::move(source), std::move(dest), std::move(material), pass});
+}
+void CommandBuffer::SetGlobalTexture(int id, RenderTargetIdentifier t) {
+    m_commands.push_back(SetGlobalTextureCommand{id, std::move(t)});
+}
+void CommandBuffer::SetGlobalFloat(int id, float v) { m_commands.push_back(SetGlobalFloatCommand{id, v}); }
+void CommandBuffer::SetGlobalVector(int id, Vector4 v) { m_commands.push_back(SetGlobalVectorCommand{id, v}); }
+void CommandBuffer::BeginSample(std::string name) { m_commands.push_back(SampleCommand{std::move(name), true}); }
+void CommandBuffer::EndSample(std::string name) { m_commands.push_back(SampleCommand{std::move(name), false}); }
 
 std::shared_ptr<CommandBuffer> CommandBufferPool::Get(std::string name) {
     std::lock_guard<std::mutex> g(Pooled().lock);
@@ -168,6 +187,8 @@ void ScriptableRenderContext::ExecuteCommandBuffer(const CommandBuffer& cmd) {
                            auto rt = RenderTexture::Make(t.desc, t.filter);
                            rt->SetName(Describe(RenderTargetIdentifier(t.id)));
                            m_temps[t.id] = rt;
+                           // Shaders read temporaries by their property name.
+                           Shader::SetGlobalTexture(t.id, Ref<Texture>(std::static_pointer_cast<Texture>(rt)));
                            m_log.push_back({buf, K::GetTemporaryRT, rt->Name(), false, 0, rt->Width(), rt->Height()});
                        },
                        [&](const ReleaseTemporaryRTCommand& t) {

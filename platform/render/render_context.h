@@ -19,7 +19,7 @@ namespace Corvane::Platform {
 
 struct CommandLogEntry {
     enum class Kind { GetTemporaryRT, ReleaseTemporaryRT, Blit, SetGlobalTexture, SetGlobalFloat, SetGlobalVector,
-                      BeginSample, EndSample };
+                      BeginSample, EndSample, DrawRenderers };
     std::string buffer;  // the command buffer's name
     Kind kind;
     std::string detail;  // "src -> dst", the property name, or the sample name
@@ -47,6 +47,7 @@ public:
 
     const std::vector<CommandLogEntry>& Log() const { return m_log; }
     void ClearLog() { m_log.clear(); }
+    void Note(CommandLogEntry e) { m_log.push_back(std::move(e)); }
     int CountBlits(bool withMaterial) const;
 
     // dest = source sampled at dest's pixel centres (through scratch when both are the same).

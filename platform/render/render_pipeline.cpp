@@ -18,10 +18,11 @@ void ScriptableRenderer::Render(ScriptableRenderContext& context, const Renderin
         p->Configure(setup, desc);
         context.ExecuteCommandBuffer(setup);
         p->Execute(context, data);
-        CommandBuffer cleanup("Cleanup");
-        p->OnCameraCleanup(cleanup);
-        context.ExecuteCommandBuffer(cleanup);
     }
+    // Temporaries live until every pass of the camera ran.
+    CommandBuffer cleanup("Cleanup");
+    for (auto* p : m_queue) p->OnCameraCleanup(cleanup);
+    context.ExecuteCommandBuffer(cleanup);
     m_queue.clear();
 }
 
@@ -42,6 +43,30 @@ void VolumeComponent::BlendFrom(const VolumeComponent& from, float weight) {
             float w = std::clamp(weight, 0.0f, 1.0f);
             floats[i]->value += (from.floats[i]->value - floats[i]->value) * w;
         }
+}
+
+std::shared_ptr<RenderPipelineAsset>& RenderPipelineAsset::Active() {
+    static std::shared_ptr<RenderPipelineAsset> active;
+    return active;
+}
+
+void DrawRenderers(ScriptableRenderContext& context, const RenderingData& data, const DrawingSettings& drawing,
+                   const FilteringSettings& filtering) {
+    RenderTexture* target = context.CameraColor().Get();
+    if (!target) return;
+    for (const RendererItem& r : data.renderers) {
+        if (!r.material || !filtering.Accepts(r)) continue;
+        const Shader* shader = r.material->GetShader().Get();
+        if (!shader) continue;
+        for (const std::string& tag : drawing.shaderTags) {
+            int pass = shader->FindPassByTag(tag);
+            if (pass < 0) continue;
+            context.Draw(*r.material, pass, target->Pixels(), r.block.get());
+            context.Note({"", CommandLogEntry::Kind::DrawRenderers, r.material->Name() + " " + tag, true, pass,
+                          target->Width(), target->Height()});
+            break;
+        }
+    }
 }
 
 VolumeManager& VolumeManager::Instance() {

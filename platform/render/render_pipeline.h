@@ -38,10 +38,52 @@ struct CameraData {
     int ScaledPixelHeight() const { return std::max(1, static_cast<int>(pixelHeight * renderScale)); }
 };
 
+// One object to draw: its material and where it sorts and filters.
+struct RendererItem {
+    std::shared_ptr<Material> material;
+    int renderQueue = 2000;
+    int layer = 0;
+    unsigned renderingLayerMask = 1;
+    std::shared_ptr<MaterialPropertyBlock> block;
+};
+
+struct FilteringSettings {
+    int queueMin = 0, queueMax = 5000;
+    int layerMask = -1;
+    unsigned renderingLayerMask = 0xFFFFFFFFu;
+    bool excludeMotionVectorObjects = false;
+    bool Accepts(const RendererItem& r) const {
+        return r.renderQueue >= queueMin && r.renderQueue <= queueMax && (layerMask & (1 << r.layer)) != 0 &&
+               (renderingLayerMask & r.renderingLayerMask) != 0;
+    }
+};
+
+struct DrawingSettings {
+    std::vector<std::string> shaderTags;  // passes whose "LightMode" tag is one of these
+    int sortingCriteria = 23;
+};
+
 struct RenderingData {
     CameraData cameraData;
-    int opaqueDownsampling = 1;
+    std::vector<RendererItem> renderers;  // what culling kept, in sorted order
 };
+
+// The active pipeline settings: render scale and opaque-texture downsampling.
+struct RenderPipelineAsset {
+    float renderScale = 1;
+    int opaqueDownsampling = 1;
+    // Set while something overrides the scale; reads give it instead.
+    bool scaleOverridden = false;
+    float overrideScale = 1;
+    float RenderScale() const { return scaleOverridden ? overrideScale : renderScale; }
+    // Null when no pipeline settings asset is active.
+    static std::shared_ptr<RenderPipelineAsset>& Active();
+};
+
+// Draws the items the filter accepts, each with the first pass of its shader
+// tagged with one of the drawing tags, over the whole camera colour.
+void DrawRenderers(ScriptableRenderContext& context, const RenderingData& data, const DrawingSettings& drawing,
+                   const FilteringSettings& filtering);
 
 class ScriptableRenderPass {
 public:
@@ -72,7 +114,8 @@ public:
     void EnqueuePass(ScriptableRenderPass* pass) { m_queue.push_back(pass); }
     RenderTargetIdentifier cameraColorTarget() const { return RenderTargetIdentifier::CameraTarget(); }
     // Enqueues every feature's passes, then runs them in event order (stable):
-    // set-up and configure into one buffer, execute, clean-up.
+    // set-up and configure into one buffer, then execute; the clean-ups of
+    // every pass run after the last pass.
     void Render(ScriptableRenderContext& context, const RenderingData& data);
     const std::vector<ScriptableRenderPass*>& LastPasses() const { return m_last; }
 
