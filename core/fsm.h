@@ -84,12 +84,9 @@ public:
     }
     void ChangeState(IFsm<T>* fsm, const Platform::TypeInfo* stateType);
 
-    // True when `type` is a state class of machines owned by T.
-    static bool IsStateType(const Platform::TypeInfo* type) {
-        Platform::TypeInfo self;
-        self.CppType = typeid(FsmState<T>);
-        return Platform::IsAssignableFrom(&self, type);
-    }
+    // True when `type` is a state class of machines owned by T; the classes
+    // between it and FsmState<T> need not be registered.
+    static bool IsStateType(const Platform::TypeInfo* type) { return Platform::DerivesFrom<FsmState<T>>(type); }
 
 protected:
     FsmState() = default;

@@ -59,7 +59,7 @@ public:
     void Add(const char* fullName) {
         Platform::detail::RegisterTypeFor(typeid(T), fullName, m_assembly.c_str(),
                                           Platform::detail::BasesOf<Bases...>(), std::is_abstract_v<T>,
-                                          Platform::detail::FactoryFor<T>());
+                                          Platform::detail::FactoryFor<T>(), &Platform::detail::ThrowNullPointer<T>);
         ++m_count;
     }
     int Count() const { return m_count; }

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <span>
 
-#include "net/array_pool.h"
+#include "platform/base/array_pool.h"
 #include "net/block_buffer2.h"
 #include "platform/base/errors.h"
 
@@ -170,12 +170,12 @@ private:
         int n = m_TotalCapacity - reader;
         if (count < n) n = count;  // the held run does not wrap
         int wrapped = count - n;   // elements at Buffer[0 .. wrapped)
-        auto temp = ArrayPool<T>::Shared().Rent(n);
+        auto temp = Corvane::Platform::ArrayPool<T>::Shared().Rent(n);
         T* buf = m_Buffer.get();
-        if (n > 0) std::memcpy(temp->data(), buf + reader, sizeof(T) * static_cast<std::size_t>(n));
+        if (n > 0) std::memcpy(temp.data(), buf + reader, sizeof(T) * static_cast<std::size_t>(n));
         if (wrapped > 0) std::memmove(buf + n, buf, sizeof(T) * static_cast<std::size_t>(wrapped));
-        if (n > 0) std::memcpy(buf, temp->data(), sizeof(T) * static_cast<std::size_t>(n));
-        ArrayPool<T>::Shared().Return(std::move(temp));
+        if (n > 0) std::memcpy(buf, temp.data(), sizeof(T) * static_cast<std::size_t>(n));
+        Corvane::Platform::ArrayPool<T>::Shared().Return(std::move(temp));
         m_ReaderIndex.store(0, std::memory_order_release);
         m_WriterIndex.store(count, std::memory_order_release);
     }

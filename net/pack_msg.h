@@ -21,8 +21,8 @@ struct PackMsg {
     std::int32_t Tag = 0;
     std::int64_t Session = 0;
     std::int32_t Length = 0;
-    // Raw body (raw coder only); may be longer than Length.
-    std::shared_ptr<std::vector<std::uint8_t>> Bytes;
+    // Raw body (raw coder only, else empty: missing); may be longer than Length.
+    std::vector<std::uint8_t> Bytes;
     // Decoded message (sproto coder only).
     std::shared_ptr<Sproto::SprotoTypeBase> Data;
     std::exception_ptr Exception;

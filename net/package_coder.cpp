@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "net/array_pool.h"
+#include "platform/base/array_pool.h"
 #include "core/memory_pool.h"
 #include "net/protocol.h"
 #include "net/sproto_stream.h"
@@ -167,11 +167,11 @@ void PackageCoder::ReleaseMsg(PackMsg msg) {
 PackMsg LuaPackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) {
     int n = CompleteFrameLength(receiveBuffer);
     if (n < 0) return PackMsg{};
-    auto bytes = Wirefold::Tcp::ArrayPool<std::uint8_t>::Shared().Rent(n);
+    auto bytes = Platform::ArrayPool<std::uint8_t>::Shared().Rent(n);
     receiveBuffer.IncreaseReaderIndex(PROTO_HEADER_SIZE);
     if (n > 0) {
         auto body = receiveBuffer.ReadBytes(n);
-        std::memcpy(bytes->data(), body.data(), static_cast<std::size_t>(n));
+        std::memcpy(bytes.data(), body.data(), static_cast<std::size_t>(n));
         receiveBuffer.IncreaseReaderIndex(n);
     }
     PackMsg msg;
@@ -183,7 +183,7 @@ PackMsg LuaPackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& recei
 }
 
 void LuaPackageCoder::ReleaseMsg(PackMsg msg) {
-    if (msg.Bytes) Wirefold::Tcp::ArrayPool<std::uint8_t>::Shared().Return(std::move(msg.Bytes));
+    if (!msg.Bytes.empty()) Platform::ArrayPool<std::uint8_t>::Shared().Return(std::move(msg.Bytes));
     PackageCoder::ReleaseMsg(std::move(msg));
 }
 

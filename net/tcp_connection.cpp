@@ -27,31 +27,30 @@ void TcpConnection::Enqueue(std::int32_t tag, std::exception_ptr ex) {
     std::lock_guard<std::mutex> lock(m_eventLock);
     // Every byte published so far came before the event; positions never go back.
     e.position = ReceiveBuffer().WritePosition();
-    if (!m_events.empty() && m_events.back().position > e.position) e.position = m_events.back().position;
-    m_events.push_back(std::move(e));
-    m_eventCount.store(m_events.size(), std::memory_order_release);
+    if (!m_events.Empty() && m_events.Back().position > e.position) e.position = m_events.Back().position;
+    m_events.PushBack(std::move(e));
+    m_eventCount.store(m_events.Size(), std::memory_order_release);
 }
 
 bool TcpConnection::PeekEvent(std::int64_t& position) {
     if (m_eventCount.load(std::memory_order_acquire) == 0) return false;
     std::lock_guard<std::mutex> lock(m_eventLock);
-    if (m_events.empty()) return false;
-    position = m_events.front().position;
+    if (m_events.Empty()) return false;
+    position = m_events.Front().position;
     return true;
 }
 
 PackMsg TcpConnection::PopEvent() {
     std::lock_guard<std::mutex> lock(m_eventLock);
-    PackMsg msg = std::move(m_events.front().msg);
-    m_events.pop_front();
-    m_eventCount.store(m_events.size(), std::memory_order_release);
+    PackMsg msg = m_events.PopFront().msg;
+    m_eventCount.store(m_events.Size(), std::memory_order_release);
     return msg;
 }
 
 void TcpConnection::DropEvents() {
     if (m_eventCount.load(std::memory_order_acquire) == 0) return;
     std::lock_guard<std::mutex> lock(m_eventLock);
-    m_events.clear();
+    m_events.Clear();
     m_eventCount.store(0, std::memory_order_release);
 }
 
@@ -158,6 +157,7 @@ void TcpConnection::Deliver() {
         }
     } resume{this};
     auto& ring = ReceiveBuffer();
+    bool pulled = false;
     for (int dispatched = 0; dispatched < MaxDispatchPerUpdate && !IsDisposed();) {
         bool cutting = _package && !ReceivingStopped();
         // An event goes before every frame that was not whole when it happened;
@@ -188,7 +188,11 @@ void TcpConnection::Deliver() {
         }();
         if (msg.Tag == 0 && msg.Session == 0) {
             if (ring.ReadPosition() != before) continue;  // a zero-length frame
-            break;
+            // No whole frame left: take in what the socket holds, once per update.
+            if (pulled || !SocketConnected()) break;
+            pulled = true;
+            PullReceived();
+            continue;
         }
         ++dispatched;
         Dispatch(msg);
@@ -205,7 +209,7 @@ void TcpConnection::Dispatch(PackMsg& msg) {
                     handler(msg.Data.get());
                 }
             }
-            ByteArraySpan raw{msg.Bytes ? msg.Bytes->data() : nullptr, msg.Length};
+            ByteArraySpan raw{msg.Bytes.empty() ? nullptr : msg.Bytes.data(), msg.Length};
             ReceiveMessage.Invoke(this, msg.Data.get(), raw);
         }
         if (_package) _package->ReleaseMsg(std::move(msg));

@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -29,6 +28,7 @@
 #include "net/i_package.h"
 #include "net/pack_msg.h"
 #include "net/tcp_socket.h"
+#include "platform/base/ring.h"
 
 namespace Wirefold::Tcp {
 
@@ -115,7 +115,7 @@ private:
     std::int32_t _session = 0;
     std::unordered_map<std::int32_t, RpcRspHandler> _rspDict;
     mutable std::mutex m_eventLock;
-    std::deque<QueuedEvent> m_events;  // under m_eventLock
+    Corvane::Platform::Ring<QueuedEvent> m_events;  // under m_eventLock
     std::atomic<std::size_t> m_eventCount{0};
 };
 

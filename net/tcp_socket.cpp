@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <array>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 
 #include "platform/base/statics.h"
 
@@ -21,9 +23,12 @@ namespace Wirefold::Tcp {
 using Corvane::Platform::Exception;
 
 struct TcpSocket::Io {
+    explicit Io(asio::io_context& context) : retry(context) {}
     std::unique_ptr<asio::ip::tcp::socket> socket;
+    asio::steady_timer retry;  // a read put off while the reader pulls
+    bool retryArmed = false;
     std::uint64_t generation = 0;      // which socket a completion belongs to
-    std::uint64_t readGeneration = 0;  // the socket with a receive outstanding, 0 when none
+    std::uint64_t waitGeneration = 0;  // the socket with a readiness wait armed, 0 when none
 };
 
 namespace {
@@ -83,7 +88,7 @@ bool SendState::IsTimeOut() const {
 
 TcpSocket::TcpSocket(int bufferSize, std::shared_ptr<NetService> service)
     : m_service(service ? std::move(service) : NetService::Shared()),
-      m_io(std::make_unique<Io>()),
+      m_io(std::make_unique<Io>(m_service->Context())),
       m_sendBuffer(std::make_unique<BlockBuffer2<std::uint8_t>>(bufferSize)),
       m_receiveBuffer(std::make_unique<ReceiveRing>(bufferSize)) {
     (void)s_reset;
@@ -155,6 +160,11 @@ void TcpSocket::CloseSocket() {
         std::lock_guard<std::recursive_mutex> lock(_sendLocker);
         m_sendFd = -1;
     }
+    {
+        // Nor a read on the owner's thread.
+        std::lock_guard<std::mutex> lock(m_fillLock);
+        m_recvFd = -1;
+    }
     std::error_code ignored;
     if (m_io->socket) m_io->socket->close(ignored);
 }
@@ -192,6 +202,11 @@ void TcpSocket::OnConnected(std::uint64_t generation, const std::error_code& ec)
             std::lock_guard<std::recursive_mutex> lock(_sendLocker);
             m_sendFd = m_io->socket->native_handle();
         }
+        {
+            std::lock_guard<std::mutex> lock(m_fillLock);
+            m_recvFd = m_io->socket->native_handle();
+            m_recvEnded = false;
+        }
         m_connected.store(true, std::memory_order_release);
         ConnectedEvent();
         ReceiveBytes();
@@ -200,35 +215,124 @@ void TcpSocket::OnConnected(std::uint64_t generation, const std::error_code& ec)
     }
 }
 
+TcpSocket::FillResult TcpSocket::FillLocked() {
+    if (m_recvFd < 0 || m_recvEnded || IsDisposed() || ReceivingStopped()) return FillResult::Ended;
+    auto& ring = *m_receiveBuffer;
+    try {
+        for (;;) {
+            auto regions = ring.FreeRegions();
+            if (regions[0].empty()) return FillResult::Full;
+            iovec parts[2] = {{regions[0].data(), regions[0].size()}, {regions[1].data(), regions[1].size()}};
+            msghdr message{};
+            message.msg_iov = parts;
+            message.msg_iovlen = regions[1].empty() ? 1 : 2;
+            ssize_t n = ::recvmsg(m_recvFd, &message, MSG_DONTWAIT);
+            if (n > 0) {
+                ring.IncreaseWriterIndex(static_cast<int>(n));
+                ReceiveBytesEvent(ring);
+                continue;
+            }
+            if (n == 0) {
+                m_recvEnded = true;
+                return FillResult::PeerClosed;
+            }
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return FillResult::Drained;
+            std::error_code ec(errno, std::system_category());
+            m_recvEnded = true;
+            m_connected.store(false, std::memory_order_release);
+            Report(std::make_exception_ptr(SocketException(ec)));
+            return FillResult::Ended;
+        }
+    } catch (...) {
+        m_recvEnded = true;
+        Report(std::current_exception());
+        return FillResult::Ended;
+    }
+}
+
 void TcpSocket::ReceiveBytes() {
     try {
         auto& io = *m_io;
         if (IsDisposed() || !io.socket || !SocketConnected() || ReceivingStopped()) return;
-        if (io.readGeneration == io.generation) return;  // one receive at a time
-        auto& ring = *m_receiveBuffer;
-        auto regions = ring.FreeRegions();
-        if (regions[0].empty()) {
-            // Full: stop reading until the reader makes room. Announce the
-            // pause, then look again, so that room made meanwhile is not missed.
-            m_readPaused.store(true, std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_seq_cst);
-            regions = ring.FreeRegions();
-            if (regions[0].empty()) return;
-            if (!m_readPaused.exchange(false, std::memory_order_acq_rel)) return;  // the reader resumes us
+        for (;;) {
+            if (ReaderPulledRecently()) {
+                // The reader takes the bytes in itself: look again later rather
+                // than contend with it, which on a busy machine holds it up.
+                if (!io.retryArmed) {
+                    io.retryArmed = true;
+                    auto self = shared_from_this();
+                    std::uint64_t generation = io.generation;
+                    io.retry.expires_after(kReaderActive);
+                    io.retry.async_wait([self, generation](const std::error_code&) {
+                        self->m_io->retryArmed = false;
+                        if (generation == self->m_io->generation) self->ReceiveBytes();
+                    });
+                }
+                return;
+            }
+            FillResult result;
+            {
+                // The reader thread holds this only for a few non-blocking reads.
+                std::lock_guard<std::mutex> lock(m_fillLock);
+                result = FillLocked();
+            }
+            if (result == FillResult::PeerClosed) {
+                DoDisconnect();
+                return;
+            }
+            if (result == FillResult::Ended) return;
+            if (result == FillResult::Full) {
+                // Stop reading until the reader makes room. Announce the
+                // pause, then look again, so that room made meanwhile is not missed.
+                m_readPaused.store(true, std::memory_order_relaxed);
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (m_receiveBuffer->FreeBytes() == 0) return;
+                if (!m_readPaused.exchange(false, std::memory_order_acq_rel)) return;  // the reader resumes us
+                continue;
+            }
+            // Drained: wait for more. Bytes that came before the wait was armed
+            // raise no new readiness, so look once more after arming it.
+            if (io.waitGeneration != io.generation) {
+                auto self = shared_from_this();
+                std::uint64_t generation = io.generation;
+                io.waitGeneration = generation;
+                io.socket->async_wait(asio::socket_base::wait_read, [self, generation](const std::error_code& ec) {
+                    self->OnReadable(generation, ec);
+                });
+            }
+            pollfd p{io.socket->native_handle(), POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) return;
         }
-        std::array<asio::mutable_buffer, 2> buffers{asio::buffer(regions[0].data(), regions[0].size()),
-                                                    asio::buffer(regions[1].data(), regions[1].size())};
-        auto self = shared_from_this();
-        std::uint64_t generation = io.generation;
-        io.readGeneration = generation;
-        io.socket->async_read_some(buffers, [self, generation](const std::error_code& e, std::size_t n) {
-            self->OnReceived(generation, e, n);
-        });
     } catch (const std::system_error& e) {
         Report(std::make_exception_ptr(SocketException(e.code())));
     } catch (...) {
         Report(std::current_exception());
     }
+}
+
+void TcpSocket::OnReadable(std::uint64_t generation, const std::error_code& ec) {
+    auto& io = *m_io;
+    if (io.waitGeneration == generation) io.waitGeneration = 0;
+    if (generation != io.generation || ec == asio::error::operation_aborted) return;
+    // An error shows in the next read.
+    ReceiveBytes();
+}
+
+bool TcpSocket::ReaderPulledRecently() const {
+    auto last = m_lastPull.load(std::memory_order_relaxed);
+    return last != 0 && std::chrono::steady_clock::now().time_since_epoch().count() - last <
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(kReaderActive).count();
+}
+
+bool TcpSocket::PullReceived() {
+    m_lastPull.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(m_fillLock, std::try_to_lock);
+    if (!lock.owns_lock()) return false;  // the I/O thread is reading right now
+    FillResult result = FillLocked();
+    lock.unlock();
+    if (result == FillResult::PeerClosed) Disconnect();
+    return true;
 }
 
 void TcpSocket::ResumeReceiving() {
@@ -237,30 +341,6 @@ void TcpSocket::ResumeReceiving() {
     if (m_receiveBuffer->FreeBytes() == 0 || !m_readPaused.exchange(false, std::memory_order_acq_rel)) return;
     auto self = shared_from_this();
     m_service->Post([self] { self->ReceiveBytes(); });
-}
-
-void TcpSocket::OnReceived(std::uint64_t generation, const std::error_code& ec, std::size_t n) {
-    try {
-        auto& io = *m_io;
-        if (io.readGeneration == generation) io.readGeneration = 0;
-        if (generation != io.generation || IsDisposed() || !io.socket || !SocketConnected() || ReceivingStopped())
-            return;
-        if (ec == asio::error::eof || (!ec && n == 0)) {
-            DoDisconnect();
-            return;
-        }
-        if (ec) {
-            m_connected.store(false, std::memory_order_release);
-            Report(std::make_exception_ptr(SocketException(ec)));
-            return;
-        }
-        auto& ring = *m_receiveBuffer;
-        ring.IncreaseWriterIndex(static_cast<int>(n));
-        ReceiveBytesEvent(ring);
-        ReceiveBytes();
-    } catch (...) {
-        Report(std::current_exception());
-    }
 }
 
 void TcpSocket::SendBytes(std::span<const std::uint8_t> bytes) {

@@ -8,17 +8,19 @@
 //
 // Threads: Connect, SendBytes*, Disconnect and Dispose from any thread (the
 // main thread in the game). The I/O thread of the connection's NetService
-// runs every completion and alone opens, reads and closes the socket; a
-// synchronous send writes on the caller's thread without blocking and leaves
-// only what the socket would not take to the I/O thread. The receive ring has
-// one reader (the owner's thread, see TcpConnection); when it is full the I/O
-// thread stops reading until the reader has made room, so a fast peer is
-// slowed down by TCP itself. Pending completions keep the object alive until
+// runs every completion and alone opens and closes the socket. It reads
+// whatever arrives into the receive ring; the ring's one reader (the owner's
+// thread, see TcpConnection) may also pull waiting bytes in itself, one
+// writer at a time. When the ring is full nothing is read until the reader
+// has made room, so a fast peer is slowed down by TCP itself. A synchronous
+// send writes on the caller's thread without blocking and leaves only what
+// the socket would not take to the I/O thread. Pending completions keep the object alive until
 // Dispose (or Disconnect) closes the socket. Socket errors never throw: they
 // go to ExceptionEvent.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -123,6 +125,10 @@ protected:
     bool PollReliable() const;
     // The ring's reader, after making room: lets a paused I/O thread read again.
     void ResumeReceiving();
+    // The ring's reader: takes what the socket holds into the ring itself,
+    // unless the I/O thread is reading right now (then false), so that a busy
+    // machine does not hold the bytes up until that thread runs.
+    bool PullReceived();
     // No further bytes are taken from the socket (a frame could not be decoded).
     void StopReceiving() { m_receiveStopped.store(true, std::memory_order_release); }
     bool ReceivingStopped() const { return m_receiveStopped.load(std::memory_order_acquire); }
@@ -131,7 +137,7 @@ protected:
     virtual void ConnectedEvent();
     virtual void DisconnectedEvent();
     virtual void ExceptionEvent(std::exception_ptr ex);
-    // I/O thread, after each read has been published to the ring.
+    // After each read has been published to the ring, on the thread that read.
     virtual void ReceiveBytesEvent(ReceiveRing& buffer) { (void)buffer; }
 
     mutable std::recursive_mutex _sendLocker;
@@ -141,8 +147,15 @@ private:
 
     void StartConnect(const EndPoint& endPoint);
     void OnConnected(std::uint64_t generation, const std::error_code& ec);
+    enum class FillResult { Drained, Full, PeerClosed, Ended };
+    // Reads what the socket has into the ring until it would block, the ring
+    // is full or the stream ended; caller holds m_fillLock.
+    FillResult FillLocked();
     void ReceiveBytes();
-    void OnReceived(std::uint64_t generation, const std::error_code& ec, std::size_t n);
+    void OnReadable(std::uint64_t generation, const std::error_code& ec);
+    bool ReaderPulledRecently() const;
+    // How long after the reader's last pull the I/O thread leaves the reading to it.
+    static constexpr std::chrono::milliseconds kReaderActive{10};
     void OnSent(std::uint64_t generation, const std::error_code& ec, std::size_t n);
     void ScheduleFlush();
     void FlushWhenWritable(std::uint64_t generation);
@@ -161,6 +174,11 @@ private:
     bool m_flushPending = false;             // under _sendLocker
     bool m_dropSendBufferAfterSend = false;  // under _sendLocker
     int m_sendFd = -1;                       // under _sendLocker: the open socket's descriptor
+    // Whoever writes into the ring (the I/O thread, or the reader pulling) holds it.
+    std::mutex m_fillLock;
+    int m_recvFd = -1;        // under m_fillLock
+    bool m_recvEnded = false;  // under m_fillLock: end of stream or an error was seen
+    std::atomic<std::int64_t> m_lastPull{0};  // steady-clock ticks of the reader's last pull
     std::mutex _receiveLocker;
     std::atomic<bool> m_hasSocket{false};
     std::atomic<bool> m_connected{false};

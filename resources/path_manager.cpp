@@ -120,6 +120,8 @@ std::string PathManager::GetActualPath(const std::string& file, bool& isAppPath)
 ResourceLocation PathManager::Locate(const std::string& file) {
     PathGuard::CheckRelative(file, "file");
     const std::string root = DownloadDataPath();
+    if (root.empty())
+        throw Corvane::Platform::InvalidOperationException("The download folder is not set: no file can be looked up.");
     std::string download = GetDownloadDataPath(file);
     if (IsPlainFile(download)) {
         CheckInside(root, download, file);

@@ -32,6 +32,7 @@ targets=(
   "corvane_loading_fuzz_code_list loading/fuzz/corpus/code_list"
   "corvane_fuzz_helpers_text helpers/fuzz/corpus/text"
   "corvane_physics_polygon_fuzz physics/polygon/fuzz/corpus"
+  "corvane_physics_clip_fuzz physics/clip/fuzz/corpus"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -3,13 +3,8 @@
 // timers and frame-hook listeners, with heap allocations counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "core/fsm_manager.h"
@@ -19,61 +14,34 @@
 #include "core/timer_mgr.h"
 #include "platform/base/statics.h"
 #include "platform/loop/frame_loop.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions. GCC cannot see
-// that these new and delete are a matched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testing/bench_support.h"
 
 namespace {
 
 using namespace Corvane::Runtime;
+using Corvane::Testing::CountedLoop;
 
 struct Item : IMemory {
     int payload[8] = {};
     void Clear() override { payload[0] = 0; }
 };
 
-// Allocations per iteration, measured over the timed loop.
-struct AllocCounter {
-    benchmark::State& state;
-    long long start;
-    explicit AllocCounter(benchmark::State& s) : state(s), start(g_allocs.load()) {}
-    ~AllocCounter() {
-        state.counters["allocs/iter"] =
-            benchmark::Counter(static_cast<double>(g_allocs.load() - start), benchmark::Counter::kAvgIterations);
-    }
-};
-
 void BM_PoolAcquireRelease(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
     MemoryPool::Release(MemoryPool::Acquire<Item>());  // warm: one idle object
-    AllocCounter allocs(state);
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         auto item = MemoryPool::Acquire<Item>();
         benchmark::DoNotOptimize(item.get());
         MemoryPool::Release(std::move(item));
-    }
+    });
 }
 BENCHMARK(BM_PoolAcquireRelease);
 
 void BM_MakeSharedDrop(benchmark::State& state) {
-    AllocCounter allocs(state);
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         auto item = std::make_shared<Item>();
         benchmark::DoNotOptimize(item.get());
-    }
+    });
 }
 BENCHMARK(BM_MakeSharedDrop);
 
@@ -84,12 +52,11 @@ void BM_EventSendOneListener(benchmark::State& state) {
     auto bus = MemoryPool::Acquire<GameEvent>();
     int* sink = &g_sink;  // the same listener as the direct call below
     bus->AddEventListener<int>(42, [sink](int v) { *sink += v; });
-    AllocCounter allocs(state);
     int v = 0;
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         bus->Send(42, ++v);
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_EventSendOneListener);
 
@@ -97,12 +64,11 @@ void BM_DirectStdFunctionCall(benchmark::State& state) {
     int* sink = &g_sink;
     std::function<void(int)> f = [sink](int v) { *sink += v; };
     benchmark::DoNotOptimize(f);
-    AllocCounter allocs(state);
     int v = 0;
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         f(++v);
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_DirectStdFunctionCall);
 
@@ -112,12 +78,11 @@ void BM_DirectDelegateCall(benchmark::State& state) {
     int* sink = &g_sink;
     Corvane::Platform::Delegate<void(int)> d([sink](int v) { *sink += v; });
     benchmark::DoNotOptimize(d);
-    AllocCounter allocs(state);
     int v = 0;
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         d(++v);
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_DirectDelegateCall);
 
@@ -136,8 +101,7 @@ void BM_FsmTick1000(benchmark::State& state) {
         fsm->Start<Idle>();
     }
     mgr->Tick(0.016f, 0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) mgr->Tick(0.016f, 0.016f);
+    CountedLoop(state, [&] { mgr->Tick(0.016f, 0.016f); });
     state.SetItemsProcessed(state.iterations() * 1000);
     mgr->Destroy();
 }
@@ -150,8 +114,7 @@ void BM_Timers10000(benchmark::State& state) {
         mgr.AddTimer([](const TimerArgs&) { ++g_sink; }, 0.5f + static_cast<float>(i % 100) * 0.01f, true,
                      i % 2 == 0);
     mgr.Tick(0.016f, 0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) mgr.Tick(0.016f, 0.016f);
+    CountedLoop(state, [&] { mgr.Tick(0.016f, 0.016f); });
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Timers10000);
@@ -160,8 +123,7 @@ void BM_FrameHookListeners1000(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
     for (int i = 0; i < 1000; ++i) MonoUtility::AddUpdateListener(Corvane::Platform::Delegate<void()>([] { ++g_sink; }));
     Corvane::Platform::FrameLoop::Step(0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) Corvane::Platform::FrameLoop::Step(0.016f);
+    CountedLoop(state, [&] { Corvane::Platform::FrameLoop::Step(0.016f); });
     state.SetItemsProcessed(state.iterations() * 1000);
     Corvane::Platform::ResetAllStatics();
 }
@@ -171,39 +133,17 @@ BENCHMARK(BM_FrameHookListeners1000);
 void BM_EmptyFrame(benchmark::State& state) {
     Corvane::Platform::ResetAllStatics();
     Corvane::Platform::FrameLoop::Step(0.016f);
-    AllocCounter allocs(state);
-    for (auto _ : state) Corvane::Platform::FrameLoop::Step(0.016f);
+    CountedLoop(state, [&] { Corvane::Platform::FrameLoop::Step(0.016f); });
 }
 BENCHMARK(BM_EmptyFrame);
 
-// Prints the two ratios the framework promises, from the runs above.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        Ratio("pool acquire+release / make_shared+drop", "BM_PoolAcquireRelease", "BM_MakeSharedDrop");
-        Ratio("event send / direct std::function call", "BM_EventSendOneListener", "BM_DirectStdFunctionCall");
-        Ratio("delegate call / direct std::function call", "BM_DirectDelegateCall", "BM_DirectStdFunctionCall");
-    }
-
-private:
-    void Ratio(const char* what, const std::string& a, const std::string& b) {
-        if (!times.count(a) || !times.count(b) || times[b] <= 0) return;
-        std::printf("%s: %.2f\n", what, times[a] / times[b]);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
+// The two ratios the framework promises, from the runs above.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return Corvane::Testing::RunWithRatios(
+        argc, argv,
+        {{"pool acquire+release / make_shared+drop", "BM_PoolAcquireRelease", "BM_MakeSharedDrop"},
+         {"event send / direct std::function call", "BM_EventSendOneListener", "BM_DirectStdFunctionCall"},
+         {"delegate call / direct std::function call", "BM_DirectDelegateCall", "BM_DirectStdFunctionCall"}});
 }

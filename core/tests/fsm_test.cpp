@@ -45,6 +45,9 @@ using A = Rec<1>;
 using B = Rec<2>;
 using C = Rec<3>;
 struct NotState : Corvane::Platform::Object {};
+// A registered state whose direct base is not registered.
+struct Middle : FsmState<Door> {};
+struct Leaf : Middle {};
 
 }  // namespace FsmTest
 
@@ -53,6 +56,7 @@ CORVANE_REGISTER_TYPE(FsmTest::A, "Corvane.Tests.StateA", Corvane::Runtime::FsmS
 CORVANE_REGISTER_TYPE(FsmTest::B, "Corvane.Tests.StateB", Corvane::Runtime::FsmState<FsmTest::Door>)
 CORVANE_REGISTER_TYPE(FsmTest::C, "Corvane.Tests.StateC", Corvane::Runtime::FsmState<FsmTest::Door>)
 CORVANE_REGISTER_TYPE(FsmTest::NotState, "Corvane.Tests.NotState", Corvane::Platform::Object)
+CORVANE_REGISTER_TYPE(FsmTest::Leaf, "Corvane.Tests.Leaf", FsmTest::Middle)
 
 namespace Corvane::Runtime {
 namespace {
@@ -164,6 +168,20 @@ TEST_F(FsmTestBase, NamedAndTypeRecordFormsAgree) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_TRUE(mgr->DestroyFsm(all[0]));
     EXPECT_FALSE(mgr->HasFsm<Door>());
+}
+
+// The state check walked registered bases only, so a state whose direct
+// base is unregistered was refused as "State type ... is invalid".
+TEST_F(FsmTestBase, StateWithAnUnregisteredBaseBetweenIsAState) {
+    auto leaf = std::make_shared<Leaf>();
+    auto fsm = mgr->CreateFsm<Door>("leafy", door, {a, leaf});
+    EXPECT_TRUE(fsm->HasState(TypeOf<Leaf>()));
+    fsm->Start(TypeOf<Leaf>());
+    EXPECT_EQ(fsm->CurrentState(), leaf);
+    leaf->ChangeState(fsm.get(), TypeOf<A>());
+    EXPECT_EQ(fsm->CurrentState(), a);
+    EXPECT_FALSE(FsmState<Door>::IsStateType(TypeOf<NotState>()));
+    EXPECT_FALSE(FsmState<Door>::IsStateType(TypeOf<Door>()));
 }
 
 TEST_F(FsmTestBase, ContractViolationsThrowTheirTexts) {

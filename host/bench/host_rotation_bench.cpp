@@ -1,13 +1,6 @@
 // One frame of the host's singleton rotation with five registry singletons,
 // with the heap allocations per frame counted alongside the time.
-// The counting allocator below pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <filesystem>
 
@@ -15,19 +8,8 @@
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
 #include "platform/loop/frame_loop.h"
+#include "testing/bench_support.h"
 #include "testing/temp_folder.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Corvane::Runtime;
 
@@ -51,11 +33,7 @@ void BM_RotationFiveSingletons(benchmark::State& state) {
     Game::AddSingleton<Service<4>>();
     Game::AddSingleton<Service<5>>();
     host->Update();  // warm the ring
-    long long before = g_allocs.load();
-    for (auto _ : state) host->Update();
-    long long allocs = g_allocs.load() - before;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    Corvane::Testing::CountedLoop(state, [&] { host->Update(); }, "allocs_per_frame");
     Corvane::Platform::ResetAllStatics();
 }
 BENCHMARK(BM_RotationFiveSingletons);
@@ -72,11 +50,7 @@ void BM_FrameLoopStep(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) Corvane::Platform::SceneObject::Create("S")->AddComponent<Spinner>();
     Corvane::Platform::FrameLoop::Step(0.016f);
     Corvane::Platform::FrameLoop::Step(0.016f);
-    long long before = g_allocs.load();
-    for (auto _ : state) Corvane::Platform::FrameLoop::Step(0.016f);
-    long long allocs = g_allocs.load() - before;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    Corvane::Testing::CountedLoop(state, [] { Corvane::Platform::FrameLoop::Step(0.016f); }, "allocs_per_frame");
     Corvane::Platform::ResetAllStatics();
 }
 BENCHMARK(BM_FrameLoopStep);

@@ -17,7 +17,8 @@ class FileWriterTest : public LoggerFixture {};
 TEST_F(FileWriterTest, BlankTextsWriteNothing) {
     FileWriter w;
     ASSERT_TRUE(w.OpenFile((root / "a.log").string()));
-    for (const char* blank : {"", " ", "\t\r\n", "\v\f "}) {
+    // Unicode white space counts too: no-break space, ideographic space, line separator.
+    for (const char* blank : {"", " ", "\t\r\n", "\v\f ", "\u00A0", " \u3000\u2028\u0085"}) {
         SCOPED_TRACE(testing::PrintToString(blank));
         w.Write(blank);
     }
@@ -25,6 +26,12 @@ TEST_F(FileWriterTest, BlankTextsWriteNothing) {
     w.Write(" x ");
     // Written through at once, before any close.
     EXPECT_EQ(ReadFile(root / "a.log"), " x \n");
+    // Text, not white space: a zero-width space, a lone continuation byte, a cut sequence.
+    for (const char* text : {"\u200B", "\x80", "\xE3\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        w.Write(text);
+    }
+    EXPECT_EQ(ReadFile(root / "a.log"), " x \n\u200B\n\x80\n\xE3\x80\n");
 }
 
 TEST_F(FileWriterTest, OpenTruncatesAndRefusesLinksAndMissingFolders) {

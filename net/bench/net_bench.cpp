@@ -250,9 +250,28 @@ struct BareDecoder {
     }
 };
 
+// A read that spins on a non-blocking socket, as a frame loop polling it
+// would, instead of sleeping in the kernel until data comes.
+std::size_t ReadSomePolling(asio::ip::tcp::socket& s, asio::mutable_buffer b) {
+    for (;;) {
+        std::error_code ec;
+        std::size_t n = s.read_some(b, ec);
+        if (!ec) return n;
+        if (ec != asio::error::would_block && ec != asio::error::try_again) throw std::system_error(ec);
+    }
+}
+
+void ReadExactlyPolling(asio::ip::tcp::socket& s, std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        std::size_t k = ReadSomePolling(s, asio::buffer(p, n));
+        p += k;
+        n -= k;
+    }
+}
+
 // decode: false only cuts frames, true cuts, decodes and dispatches each one
-// to a listener.
-void FramesBare(benchmark::State& state, bool decode, const char* name) {
+// to a listener. polling: the socket is polled without blocking.
+void FramesBare(benchmark::State& state, bool decode, const char* name, bool polling = false) {
     CompetingLoad load(state.range(0) != 0);
     long delivered = 0;
     std::function<void(SprotoType::C2S_heartBeat::response*)> listener = [&delivered](auto* m) {
@@ -262,6 +281,7 @@ void FramesBare(benchmark::State& state, bool decode, const char* name) {
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
     s.set_option(asio::ip::tcp::no_delay(true));
+    if (polling) s.non_blocking(true);
     const Bytes go{0x00, 0x01, 'F'};
     Bytes buf(65536);
     BareDecoder decoder;
@@ -272,7 +292,8 @@ void FramesBare(benchmark::State& state, bool decode, const char* name) {
         target += kFlood;
         asio::write(s, asio::buffer(go));
         while (frames < target) {
-            have += s.read_some(asio::buffer(buf.data() + have, buf.size() - have));
+            auto room = asio::buffer(buf.data() + have, buf.size() - have);
+            have += polling ? ReadSomePolling(s, room) : s.read_some(room);
             std::size_t at = 0;
             while (have - at >= 2) {
                 std::size_t n = static_cast<std::size_t>(buf[at]) << 8 | buf[at + 1];
@@ -296,6 +317,9 @@ void FramesBare(benchmark::State& state, bool decode, const char* name) {
 
 void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) { FramesBare(state, true, "frames_bare"); }
 void BM_FramesCutOnly_BareAsio(benchmark::State& state) { FramesBare(state, false, "frames_bare_cut"); }
+void BM_FramesDecodeDispatch_BarePolling(benchmark::State& state) {
+    FramesBare(state, true, "frames_bare_polling", true);
+}
 
 void BM_RoundTrip_Corvane(benchmark::State& state) {
     CompetingLoad load(state.range(0) != 0);
@@ -316,7 +340,7 @@ void BM_RoundTrip_Corvane(benchmark::State& state) {
     c->Dispose();
 }
 
-void BM_RoundTrip_BareAsio(benchmark::State& state) {
+void RoundTripBare(benchmark::State& state, const char* name, bool polling) {
     CompetingLoad load(state.range(0) != 0);
     long replies = 0;
     std::function<void(SprotoType::C2S_heartBeat::response*)> handler = [&replies](auto* m) {
@@ -326,6 +350,7 @@ void BM_RoundTrip_BareAsio(benchmark::State& state) {
     asio::ip::tcp::socket s(io);
     s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
     s.set_option(asio::ip::tcp::no_delay(true));
+    if (polling) s.non_blocking(true);
     // Like the channel: every request is encoded, packed and framed, every
     // reply decoded, and sessions count up.
     SprotoType::C2S_heartBeat::request beat;
@@ -347,17 +372,32 @@ void BM_RoundTrip_BareAsio(benchmark::State& state) {
         request[0] = static_cast<std::uint8_t>(k >> 8);
         request[1] = static_cast<std::uint8_t>(k & 0xFF);
         std::memcpy(request.data() + 2, packed.data(), static_cast<std::size_t>(k));
-        asio::write(s, asio::buffer(request.data(), static_cast<std::size_t>(k) + 2));
-        asio::read(s, asio::buffer(buf.data(), 2));
+        if (polling) {
+            std::size_t sent = 0, total = static_cast<std::size_t>(k) + 2;
+            while (sent < total) {
+                std::error_code ec;
+                sent += s.write_some(asio::buffer(request.data() + sent, total - sent), ec);
+            }
+            ReadExactlyPolling(s, buf.data(), 2);
+        } else {
+            asio::write(s, asio::buffer(request.data(), static_cast<std::size_t>(k) + 2));
+            asio::read(s, asio::buffer(buf.data(), 2));
+        }
         std::size_t len = static_cast<std::size_t>(buf[0]) << 8 | buf[1];
-        asio::read(s, asio::buffer(buf.data(), len));
+        if (polling)
+            ReadExactlyPolling(s, buf.data(), len);
+        else
+            asio::read(s, asio::buffer(buf.data(), len));
         benchmark::DoNotOptimize(decoder.Decode(buf.data(), len));
         handler(&decoder.reply);
         ++n;
     }
-    Record(Named("rtt_bare", state), static_cast<double>(n), std::chrono::steady_clock::now() - start);
+    Record(Named(name, state), static_cast<double>(n), std::chrono::steady_clock::now() - start);
     state.SetItemsProcessed(n);
 }
+
+void BM_RoundTrip_BareAsio(benchmark::State& state) { RoundTripBare(state, "rtt_bare", false); }
+void BM_RoundTrip_BarePolling(benchmark::State& state) { RoundTripBare(state, "rtt_bare_polling", true); }
 
 Bytes SampleBody(std::size_t size) {
     // Mostly small integers and short strings: about half the bytes are zero.
@@ -534,9 +574,11 @@ void BM_FloodPeakResident_BareAsio(benchmark::State& state) {
 
 BENCHMARK(BM_FramesDecodeDispatch_Corvane)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesDecodeDispatch_BarePolling)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_FramesCutOnly_BareAsio)->Arg(0)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_Corvane)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_BareAsio)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_BarePolling)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_CutAndDecode);
 BENCHMARK(BM_UpdateFromRing_Corvane);
 BENCHMARK(BM_UpdateFromRing_Bare);
@@ -565,6 +607,10 @@ int main(int argc, char** argv) {
     PrintRatio("main thread share alone (one thread, no socket)", "ring_corvane", "ring_bare");
     PrintRatio("request/reply round trips", "rtt_corvane", "rtt_bare");
     PrintRatio("request/reply round trips, competing CPU load", "rtt_corvane_loaded", "rtt_bare_loaded");
+    PrintRatio("small frames, bare side polling", "frames_corvane", "frames_bare_polling");
+    PrintRatio("small frames, bare side polling, CPU load", "frames_corvane_loaded", "frames_bare_polling_loaded");
+    PrintRatio("round trips, bare side polling", "rtt_corvane", "rtt_bare_polling");
+    PrintRatio("round trips, bare side polling, CPU load", "rtt_corvane_loaded", "rtt_bare_polling_loaded");
     if (g_peaks.count("channel") && g_peaks.count("bare"))
         std::printf("flood of 200,000 frames, slow updates: peak resident growth channel %ld KiB, bare %ld KiB\n",
                     g_peaks["channel"] >> 10, g_peaks["bare"] >> 10);

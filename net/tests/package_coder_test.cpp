@@ -267,9 +267,8 @@ TEST_F(PackageCoderTest, RawCoderHandsOutRentedBodies) {
     EXPECT_EQ(m.Tag, 2147483647);
     EXPECT_EQ(m.Session, 2147483647);
     EXPECT_EQ(m.Length, 3);
-    ASSERT_NE(m.Bytes, nullptr);
-    ASSERT_GE(m.Bytes->size(), 3u);
-    EXPECT_EQ(Bytes(m.Bytes->begin(), m.Bytes->begin() + 3), (Bytes{7, 8, 9}));
+    ASSERT_GE(m.Bytes.size(), 3u);
+    EXPECT_EQ(Bytes(m.Bytes.begin(), m.Bytes.begin() + 3), (Bytes{7, 8, 9}));
     EXPECT_EQ(m.Data, nullptr);
     raw.ReleaseMsg(m);
 

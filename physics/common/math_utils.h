@@ -1,6 +1,7 @@
 // MathUtils and MathExtensions: the engine's vector, rotation and transform
 // products, evaluated exactly as written (one Fixed operation at a time; -s*x
-// negates s first). Stateless; nothing throws except Sqrt inside lengths.
+// negates s first). Stateless; nothing throws except Sqrt inside lengths and
+// GetArraySize for a capacity above 2^30.
 //
 //   FixedVector2 p = MathUtils::Mul(xf, local);       // rotate, then translate
 //   Fixed twiceArea = MathUtils::Area(a, b, c);
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/base/errors.h"
 #include "physics/common/settings.h"
 #include "physics/common/transform.h"
 
@@ -109,14 +111,19 @@ public:
         const uint32_t u = static_cast<uint32_t>(x);
         return u != 0 && (u & (u - 1)) == 0;
     }
+    // The power of two at or above capacity; 128 for none. Computed in 64 bits:
+    // above 2^30 the size would be 2^31, which no array here can have.
     static constexpr int32_t GetArraySize(int32_t capacity) {
-        int32_t n = static_cast<int32_t>(static_cast<uint32_t>(capacity) - 1u);
+        if (capacity <= 0) return 128;
+        if (capacity > (int32_t{1} << 30))
+            throw Corvane::Platform::ArgumentOutOfRangeException("Capacity is too large for an array.", "capacity");
+        int64_t n = int64_t{capacity} - 1;
         n |= n >> 1;
         n |= n >> 2;
         n |= n >> 4;
         n |= n >> 8;
         n |= n >> 16;
-        return n < 0 ? 128 : n + 1;
+        return static_cast<int32_t>(n + 1);
     }
 };
 

@@ -81,6 +81,8 @@ TEST_F(PhysicsCommon, IntegerHelpers) {
         {"hundred rounds up", 100, 128, 128},
         {"power of two stays, next goes up", 128, 128, 256},
         {"just above", 129, 256, 256},
+        {"largest that fits: 2^30", 1 << 30, 1 << 30, INT32_MIN},
+        {"lowest int", INT32_MIN, 128, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -88,6 +90,11 @@ TEST_F(PhysicsCommon, IntegerHelpers) {
         if (r.in >= 0) {
             EXPECT_EQ(MathUtils::NextPowerOfTwo(r.in), r.nextPow2);
         }
+    }
+    // Above 2^30 the size overflowed an int; now it is refused.
+    for (int32_t capacity : {(1 << 30) + 1, INT32_MAX}) {
+        SCOPED_TRACE(capacity);
+        EXPECT_THROW(MathUtils::GetArraySize(capacity), Corvane::Platform::ArgumentOutOfRangeException);
     }
     EXPECT_TRUE(MathUtils::IsPowerOfTwo(64));
     EXPECT_FALSE(MathUtils::IsPowerOfTwo(0));

@@ -8,6 +8,7 @@ namespace {
 struct AppState {
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     bool development = false;
+    bool playing = true;
     std::string version = "1.0.0";
     std::string persistent = "persistent";
     std::string streaming = "streaming";
@@ -30,6 +31,8 @@ void Application::SetPlatform(RuntimePlatform p) { A().platform = p; }
 bool Application::IsMobilePlatform() {
     return A().platform == RuntimePlatform::Android || A().platform == RuntimePlatform::IPhonePlayer;
 }
+bool Application::IsPlaying() { return A().playing; }
+void Application::SetPlaying(bool playing) { A().playing = playing; }
 bool Application::IsDevelopmentBuild() { return A().development; }
 void Application::SetDevelopmentBuild(bool on) { A().development = on; }
 const std::string& Application::Version() { return A().version; }

@@ -35,6 +35,9 @@ public:
     static void SetPlatform(RuntimePlatform p);
     static bool IsMobilePlatform();
     static bool IsEditor() { return false; }
+    // False while the engine is not running the game (it is by default).
+    static bool IsPlaying();
+    static void SetPlaying(bool playing);
     static bool IsDevelopmentBuild();
     static void SetDevelopmentBuild(bool on);
     static const std::string& Version();

@@ -70,8 +70,9 @@ const TypeInfo* RegisterType(TypeInfo info) {
 namespace detail {
 const TypeInfo* RegisterTypeFor(const std::type_info& t, std::string_view fullName, const char* assembly,
                                 std::vector<std::type_index> bases, bool isAbstract,
-                                std::function<std::shared_ptr<Object>()> factory) {
+                                std::function<std::shared_ptr<Object>()> factory, void (*throwPointer)()) {
     TypeInfo info;
+    info.ThrowPointer = throwPointer;
     info.FullName = std::string(fullName);
     info.AssemblyName = assembly;
     info.CppType = std::type_index(t);
@@ -79,6 +80,25 @@ const TypeInfo* RegisterTypeFor(const std::type_info& t, std::string_view fullNa
     info.IsAbstract = isAbstract;
     info.Factory = std::move(factory);
     return RegisterType(std::move(info));
+}
+
+bool DerivesFromCached(const TypeInfo* type, std::type_index to, bool (*probe)(void (*)())) {
+    if (!type->ThrowPointer) {
+        TypeInfo target;
+        target.CppType = to;
+        return IsAssignableFrom(&target, type);
+    }
+    static std::mutex lock;
+    static std::map<std::pair<std::type_index, std::type_index>, bool> answers;
+    const std::pair<std::type_index, std::type_index> key{type->CppType, to};
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (auto it = answers.find(key); it != answers.end()) return it->second;
+    }
+    const bool derives = probe(type->ThrowPointer);
+    std::lock_guard<std::mutex> g(lock);
+    answers.emplace(key, derives);
+    return derives;
 }
 }  // namespace detail
 

@@ -34,6 +34,9 @@ struct TypeInfo {
     std::vector<std::type_index> BaseTypes;  // direct bases
     bool IsAbstract = false;
     std::function<std::shared_ptr<Object>()> Factory;  // empty when abstract
+    // Throws a null pointer to the class, so that a handler can test its bases
+    // (registered or not); null for records not made by the registration macro.
+    void (*ThrowPointer)() = nullptr;
 
     std::string AssemblyQualifiedName() const { return FullName + ", " + AssemblyName; }
 };
@@ -50,6 +53,27 @@ std::vector<std::string> AssemblyNames();
 
 // True when an object of type `from` can be used as `to` (same type or a base).
 bool IsAssignableFrom(const TypeInfo* to, const TypeInfo* from);
+
+namespace detail {
+bool DerivesFromCached(const TypeInfo* type, std::type_index to, bool (*probe)(void (*)()));
+}
+
+// True when `type`'s class is To or derives from it publicly, also through
+// bases that are not registered. Answers are kept per pair of classes.
+template <class To>
+bool DerivesFrom(const TypeInfo* type) {
+    if (!type) return false;
+    if (type->CppType == typeid(To)) return true;
+    return detail::DerivesFromCached(type, typeid(To), [](void (*thrower)()) {
+        try {
+            thrower();
+        } catch (To*) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    });
+}
 
 // Creates an instance; throws ArgumentNullException for a null type and
 // NotSupportedException / InvalidOperationException for abstract types.
@@ -80,13 +104,17 @@ std::function<std::shared_ptr<Object>()> FactoryFor() {
         return [] { return std::static_pointer_cast<Object>(std::make_shared<T>()); };
     }
 }
+template <class T>
+void ThrowNullPointer() {
+    throw static_cast<T*>(nullptr);
+}
 template <class... B>
 std::vector<std::type_index> BasesOf() {
     return {std::type_index(typeid(B))...};
 }
 const TypeInfo* RegisterTypeFor(const std::type_info& t, std::string_view fullName, const char* assembly,
                                 std::vector<std::type_index> bases, bool isAbstract,
-                                std::function<std::shared_ptr<Object>()> factory);
+                                std::function<std::shared_ptr<Object>()> factory, void (*throwPointer)() = nullptr);
 }  // namespace detail
 
 }  // namespace Corvane::Platform
@@ -100,4 +128,4 @@ const TypeInfo* RegisterTypeFor(const std::type_info& t, std::string_view fullNa
         ::Corvane::Platform::detail::RegisterTypeFor(                                              \
             typeid(Type), FullName, CORVANE_ASSEMBLY_NAME,                                         \
             ::Corvane::Platform::detail::BasesOf<__VA_ARGS__>(), std::is_abstract_v<Type>,         \
-            ::Corvane::Platform::detail::FactoryFor<Type>());
+            ::Corvane::Platform::detail::FactoryFor<Type>(), &::Corvane::Platform::detail::ThrowNullPointer<Type>);

@@ -53,6 +53,7 @@ JavaObject RecordingJavaBridge::NewObject(const std::string& className, const st
                                           const JavaArgs& args) {
     std::lock_guard g(m_lock);
     m_calls.push_back({CallKind::NewObject, className, 0, "<init>", descriptor, args});
+    if (m_missing.count(className)) throw JavaException("java.lang.NoClassDefFoundError: " + className);
     if (auto t = m_throws.find({className, "<init>"}); t != m_throws.end()) throw JavaException(t->second);
     return JavaObject(m_nextId++, className);
 }

@@ -50,7 +50,7 @@ public:
     void Answer(const std::string& className, const std::string& member, JavaValue result);
     // The same member throws a JavaException with this text.
     void Throw(const std::string& className, const std::string& member, std::string message);
-    // Classes FindClass does not find (all others exist).
+    // Classes FindClass does not find and NewObject throws for (all others exist).
     void SetMissingClass(const std::string& className);
 
     std::vector<Record> Calls() const;

@@ -82,6 +82,8 @@ void PathGuard::CheckRelative(std::string_view rel, const std::string& paramName
 }
 
 bool PathGuard::ResolvesInside(const std::string& root, const std::string& path) {
+    // An unset root contains nothing (it would resolve to the working folder or "/").
+    if (root.empty()) return false;
     std::error_code ec;
     fs::path r = fs::weakly_canonical(fs::path(root), ec);
     if (ec) return false;

@@ -25,7 +25,8 @@ public:
     // resolved root.
     static std::string ResolveInside(const std::string& root, std::string_view relativePath,
                                      const std::string& paramName);
-    // True when the resolved `path` lies inside the resolved `root`.
+    // True when the resolved `path` lies inside the resolved `root`; never
+    // for an empty root.
     static bool ResolvesInside(const std::string& root, const std::string& path);
     static std::string EscapeMessage(std::string_view relativePath);
 

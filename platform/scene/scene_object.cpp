@@ -13,10 +13,16 @@ namespace {
 struct WorldState {
     std::vector<std::shared_ptr<SceneObject>> objects;
     std::vector<std::shared_ptr<Component>> components;
+    // The components that want frame calls, and those not started yet, in
+    // creation order.
+    std::vector<std::shared_ptr<Component>> frameComponents;
+    std::vector<std::shared_ptr<Component>> unstarted;
     std::vector<std::shared_ptr<SceneObject>> destroyObjects;
     std::vector<std::shared_ptr<Component>> destroyComponents;
-    std::vector<std::shared_ptr<Component>> scratch;
     int activeScene = 0;
+    // Passes under way. While one walks the lists by index they are only
+    // appended to: destroyed entries stay (and stay alive) until it ends.
+    int passes = 0;
     bool dirty = false;
 };
 
@@ -26,6 +32,12 @@ WorldState& W() {
 }
 
 std::atomic<std::int64_t> s_nextId{1};
+
+struct PassScope {
+    WorldState& w;
+    explicit PassScope(WorldState& world) : w(world) { ++w.passes; }
+    ~PassScope() { --w.passes; }
+};
 
 const bool kReset = RegisterResetHook([] {
     World::Internal::DestroyAll();
@@ -96,11 +108,7 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    if (IsDestroyed() || !m_enabled) return false;
-    auto o = m_object.Get();
-    return o && o->ActiveInHierarchy();
-}
+bool Component::IsActiveAndEnabled() const { return !IsDestroyed() && m_enabled && m_objectActive; }
 
 RoutineId Component::StartRoutine(Routine r) {
     if (IsDestroyed()) throw InvalidOperationException("Routine cannot be started on a destroyed component.");
@@ -129,7 +137,10 @@ void Transform::SetParent(const Ref<Transform>& parent) {
                 ForSelfAndDescendants(obj, [scene](SceneObject* o) { o->m_scene = scene; });
             }
     }
-    if (obj) obj->ApplyActiveChange(wasActive);
+    if (obj) {
+        obj->RefreshActiveInHierarchy();
+        obj->ApplyActiveChange(wasActive);
+    }
 }
 
 void Transform::SetParent(const Ref<Transform>& parent, bool worldPositionStays) {
@@ -322,20 +333,30 @@ Ref<SceneObject> SceneObject::Create(std::string name) {
     return Ref<SceneObject>(obj);
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    if (IsDestroyed() || !m_active) return false;
-    auto t = m_transform.Get();
-    if (!t) return true;
-    auto p = t->Parent().Get();
-    if (!p) return true;
-    auto po = p->GetSceneObject().Get();
-    return po && po->ActiveInHierarchy();
+bool SceneObject::ActiveInHierarchy() const { return !IsDestroyed() && m_activeInHierarchy; }
+
+void SceneObject::RefreshActiveInHierarchy() {
+    bool now = m_active;
+    if (now)
+        if (auto t = m_transform.Get())
+            if (auto p = t->Parent().Get()) {
+                auto po = p->GetSceneObject().Get();
+                now = po && po->ActiveInHierarchy();
+            }
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    for (auto& c : m_components) c->m_objectActive = now;
+    if (auto t = m_transform.Get())
+        for (auto& child : t->m_children)
+            if (auto ct = child.Get())
+                if (auto o = ct->GetSceneObject().Get()) o->RefreshActiveInHierarchy();
 }
 
 void SceneObject::SetActive(bool active) {
     if (m_active == active) return;
     bool was = ActiveInHierarchy();
     m_active = active;
+    RefreshActiveInHierarchy();
     ApplyActiveChange(was);
 }
 
@@ -369,6 +390,7 @@ void SceneObject::Attach(const std::shared_ptr<Component>& c) {
     if (IsDestroyed()) throw InvalidOperationException("Cannot add a component to a destroyed object.");
     if (c->m_object) throw InvalidOperationException("The component already belongs to an object.");
     c->m_object = Ref<SceneObject>(Shared());
+    c->m_objectActive = m_activeInHierarchy;
     m_components.push_back(c);
     World::RegisterComponent(c);
     if (ActiveInHierarchy()) {
@@ -432,10 +454,20 @@ const std::vector<std::shared_ptr<Component>>& World::ComponentsInOrder() {
     Compact();
     return W().components;
 }
-std::size_t World::ObjectCount() { return Objects().size(); }
+std::size_t World::ObjectCount() {
+    const auto& objects = Objects();
+    // During a pass destroyed objects wait in the list.
+    return static_cast<std::size_t>(
+        std::count_if(objects.begin(), objects.end(), [](auto& o) { return !o->IsDestroyed(); }));
+}
 
 void World::Register(const std::shared_ptr<SceneObject>& obj) { W().objects.push_back(obj); }
-void World::RegisterComponent(const std::shared_ptr<Component>& c) { W().components.push_back(c); }
+void World::RegisterComponent(const std::shared_ptr<Component>& c) {
+    auto& w = W();
+    w.components.push_back(c);
+    w.unstarted.push_back(c);
+    if (c->WantsFrameCalls()) w.frameComponents.push_back(c);
+}
 int World::ActiveSceneHandle() { return W().activeScene; }
 void World::Internal::SetActiveSceneHandle(int handle) { W().activeScene = handle; }
 
@@ -484,49 +516,67 @@ void World::DestroyObjectNow(const std::shared_ptr<SceneObject>& obj) {
     }
     obj->MarkDestroyed();
     W().dirty = true;
+    // Children added while it was being destroyed now hang under a dead parent.
+    if (t)
+        for (auto& ch : t->m_children)
+            if (auto ct = ch.Get())
+                if (auto co = ct->GetSceneObject().Get()) co->RefreshActiveInHierarchy();
 }
 
 void World::Compact() {
     auto& w = W();
-    if (!w.dirty) return;
+    if (!w.dirty || w.passes > 0) return;
     w.dirty = false;
-    std::erase_if(w.objects, [](auto& o) { return o->IsDestroyed(); });
-    std::erase_if(w.components, [](auto& c) { return c->IsDestroyed(); });
+    auto destroyed = [](auto& x) { return x->IsDestroyed(); };
+    std::erase_if(w.objects, destroyed);
+    std::erase_if(w.components, destroyed);
+    std::erase_if(w.frameComponents, destroyed);
+    std::erase_if(w.unstarted, destroyed);
 }
 
 void World::Internal::StartPending() {
     auto& w = W();
     Compact();
-    w.scratch.assign(w.components.begin(), w.components.end());
-    for (auto& c : w.scratch) {
-        if (c->m_started || c->IsDestroyed() || !c->m_awoken || !c->IsActiveAndEnabled()) continue;
-        c->m_started = true;
-        Guard([&] {
-            Routine r = c->Start();
-            if (r.Valid()) Routines::Start(std::move(r), c);
-        });
+    bool started = false;
+    {
+        // Walked by index up to its size now: components added by a Start
+        // start next frame.
+        PassScope pass(w);
+        const std::size_t count = w.unstarted.size();
+        for (std::size_t i = 0; i < count && i < w.unstarted.size(); ++i) {
+            Component* c = w.unstarted[i].get();
+            if (c->m_started || c->IsDestroyed() || !c->m_awoken || !c->IsActiveAndEnabled()) continue;
+            c->m_started = true;
+            started = true;
+            std::shared_ptr<Component> owner = w.unstarted[i];  // the list may grow under Start
+            Guard([&] {
+                Routine r = c->Start();
+                if (r.Valid()) Routines::Start(std::move(r), owner);
+            });
+        }
     }
-    w.scratch.clear();
+    if (started) std::erase_if(w.unstarted, [](auto& c) { return c->m_started; });
 }
 
 void World::Internal::RunPhase(Phase phase) {
     auto& w = W();
     Compact();
-    // Reused scratch list: callbacks may add or destroy components meanwhile.
-    w.scratch.assign(w.components.begin(), w.components.end());
-    for (auto& c : w.scratch) {
-        if (c->IsDestroyed() || !c->WantsFrameCalls()) continue;
-        if (phase != Phase::ApplicationQuit && !c->m_started) continue;
+    // Walked by index up to its size now, with raw pointers: the list keeps
+    // every entry alive until the pass ends, and components added meanwhile
+    // are first called by the next pass.
+    PassScope pass(w);
+    const std::size_t count = w.frameComponents.size();
+    for (std::size_t i = 0; i < count && i < w.frameComponents.size(); ++i) {
+        Component* c = w.frameComponents[i].get();
         if (!c->IsActiveAndEnabled()) continue;
-        Component* raw = c.get();
+        if (phase != Phase::ApplicationQuit && !c->m_started) continue;
         switch (phase) {
-            case Phase::FixedUpdate: Guard([raw] { raw->FixedUpdate(); }); break;
-            case Phase::Update: Guard([raw] { raw->Update(); }); break;
-            case Phase::LateUpdate: Guard([raw] { raw->LateUpdate(); }); break;
-            case Phase::ApplicationQuit: Guard([raw] { raw->OnApplicationQuit(); }); break;
+            case Phase::FixedUpdate: Guard([c] { c->FixedUpdate(); }); break;
+            case Phase::Update: Guard([c] { c->Update(); }); break;
+            case Phase::LateUpdate: Guard([c] { c->LateUpdate(); }); break;
+            case Phase::ApplicationQuit: Guard([c] { c->OnApplicationQuit(); }); break;
         }
     }
-    w.scratch.clear();
 }
 
 void World::Internal::DestroyPending() {
@@ -556,8 +606,11 @@ void World::Internal::DestroyScene(int sceneHandle) {
 void World::Internal::DestroyAll() {
     auto& w = W();
     DestroyScene(kAll);
+    if (w.passes > 0) return;  // everything is destroyed; a later compaction drops it
     w.objects.clear();
     w.components.clear();
+    w.frameComponents.clear();
+    w.unstarted.clear();
 }
 
 }  // namespace Corvane::Platform

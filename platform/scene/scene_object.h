@@ -115,6 +115,8 @@ private:
     bool m_started = false;
     bool m_enabledCalled = false;
     bool m_pendingDestroy = false;
+    // Its object's active-in-hierarchy state, kept by the object.
+    bool m_objectActive = false;
 };
 
 class Transform : public Component {
@@ -251,6 +253,9 @@ private:
     friend class Component;
     void Attach(const std::shared_ptr<Component>& c);
     void ApplyActiveChange(bool wasActive);
+    // Recomputes the cached active-in-hierarchy state from this object and its
+    // parent; when it changed, its components and children follow.
+    void RefreshActiveInHierarchy();
 
     Ref<Transform> m_transform;
     std::vector<std::shared_ptr<Component>> m_components;
@@ -258,6 +263,7 @@ private:
     int m_layer = 0;
     int m_scene = 0;
     bool m_active = true;
+    bool m_activeInHierarchy = true;  // ignoring its own destruction
     bool m_pendingDestroy = false;
 };
 
@@ -277,7 +283,8 @@ public:
         static void DestroyAll();
         static void SetActiveSceneHandle(int handle);
         enum class Phase { FixedUpdate, Update, LateUpdate, ApplicationQuit };
-        // Calls one hook on every started, active and enabled component.
+        // Calls one hook on every started, active and enabled component that
+        // wants frame calls (asked once, when the component is added).
         static void RunPhase(Phase phase);
         static constexpr int kAll = -1000;
     };
@@ -292,6 +299,7 @@ private:
     static void QueueDestroy(const std::shared_ptr<Component>& c);
     static void DestroyObjectNow(const std::shared_ptr<SceneObject>& obj);
     static void DestroyComponentNow(const std::shared_ptr<Component>& c);
+    // Drops destroyed entries; deferred while a pass walks the lists.
     static void Compact();
     static int ActiveSceneHandle();
 };

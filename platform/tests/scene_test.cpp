@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/statics.h"
@@ -164,4 +167,104 @@ TEST_F(SceneTest, QuitCallsApplicationQuitThenDestroysEverything) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"r.OnApplicationQuit", "r.OnDisable", "r.OnDestroy"}));
     EXPECT_FALSE(go);
     EXPECT_TRUE(FrameLoop::QuitRequested());
+}
+
+namespace {
+
+// The rule itself, walked up the parents each time.
+bool ExpectedActive(const SceneObject* o) {
+    if (!o->ActiveSelf()) return false;
+    auto p = o->GetTransform()->Parent();
+    if (!p) return true;
+    auto po = p->GetSceneObject();
+    return po && ExpectedActive(po.Get());
+}
+
+}  // namespace
+
+// The active-in-hierarchy state is cached; it must follow every change of an
+// object's own flag, of its parent and of its ancestors', and components see it.
+TEST_F(SceneTest, CachedActiveStateFollowsEveryHierarchyChange) {
+    std::mt19937 rng(7);
+    std::vector<Ref<SceneObject>> objects;
+    std::vector<Ref<Recorder>> comps;
+    auto add = [&] {
+        objects.push_back(SceneObject::Create("o" + std::to_string(objects.size())));
+        comps.push_back(objects.back()->AddComponent<Recorder>());
+    };
+    for (int i = 0; i < 12; ++i) add();
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        auto& o = objects[rng() % objects.size()];
+        if (!o) continue;
+        switch (rng() % 6) {
+            case 0:
+            case 1: o->SetActive(!o->ActiveSelf()); break;
+            case 2: {
+                auto& p = objects[rng() % objects.size()];
+                if (p && p != o && !p->GetTransform()->IsChildOf(o->GetTransform()))
+                    o->GetTransform()->SetParent(p->GetTransform());
+                break;
+            }
+            case 3: o->GetTransform()->SetParent({}); break;
+            case 4: {
+                auto c = o->GetComponent<Recorder>();
+                if (c) c->SetEnabled(!c->Enabled());
+                break;
+            }
+            default:
+                if (rng() % 8 == 0) {
+                    SceneObject::DestroyImmediate(o);
+                    add();
+                }
+                break;
+        }
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (!objects[i]) continue;
+            const bool active = ExpectedActive(objects[i].Get());
+            ASSERT_EQ(objects[i]->ActiveInHierarchy(), active) << objects[i]->Name();
+            ASSERT_EQ(comps[i]->IsActiveAndEnabled(), active && comps[i]->Enabled()) << objects[i]->Name();
+        }
+    }
+    g_log.clear();
+}
+
+// Destruction and creation during a pass keep their meaning: a component
+// destroyed in the pass is not called (nor freed under it), one added is first
+// called next frame, the rest keep their order, lookups see only live objects.
+TEST_F(SceneTest, PassSkipsWhatIsDestroyedAndDefersWhatIsAddedDuringIt) {
+    struct Actor : Component {
+        std::function<void()> act;
+        void Update() override {
+            if (act) std::exchange(act, nullptr)();
+        }
+    };
+    std::vector<Ref<Recorder>> recs;
+    Ref<Actor> actor;
+    for (const char* tag : {"a", "actor", "b", "c", "d"}) {
+        if (std::string(tag) == "actor") {
+            actor = SceneObject::Create(tag)->AddComponent<Actor>();
+            continue;
+        }
+        recs.push_back(SceneObject::Create(tag)->AddComponent<Recorder>());
+        recs.back()->tag = tag;
+    }
+    FrameLoop::Step(0.0f);
+    std::size_t countInPass = 0;
+    actor->act = [&] {
+        SceneObject::DestroyImmediate(recs[3]->GetSceneObject());  // d, after the actor
+        SceneObject::DestroyImmediate(recs[0]->GetSceneObject());  // a, before it
+        countInPass = World::ObjectCount();
+        SceneObject::Create("e")->AddComponent<Recorder>();
+    };
+    g_log.clear();
+    FrameLoop::Step(0.0f);
+    EXPECT_EQ(countInPass, 3u);  // actor, b, c
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Update", "d.OnDisable", "d.OnDestroy", "a.OnDisable",
+                                               "a.OnDestroy", "r.Awake", "r.OnEnable", "b.Update", "c.Update",
+                                               "b.LateUpdate", "c.LateUpdate"}));
+    g_log.clear();
+    FrameLoop::Step(0.0f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.Start", "b.Update", "c.Update", "r.Update", "b.LateUpdate",
+                                               "c.LateUpdate", "r.LateUpdate"}));
 }

@@ -8,6 +8,7 @@
 #include "platform/app/application.h"
 #include "platform/base/errors.h"
 #include "platform/base/statics.h"
+#include "platform/package/path_guard.h"
 #include "resources/res_utility.h"
 #include "testing/temp_folder.h"
 #include "testing/throws.h"
@@ -115,6 +116,22 @@ TEST_F(PathManagerTest, ResolutionOrderDownloadThenPacksThenBuiltIn) {
         EXPECT_EQ(isApp, r.isApp);
         EXPECT_EQ(PathManager::GetActualPath(r.file), r.expected);
     }
+}
+
+// With an empty download folder "etc/hostname" became "/etc/hostname" and the
+// containment check let it through.
+TEST_F(PathManagerTest, AnUnsetDownloadFolderIsRefused) {
+    for (const char* file : {"etc/hostname", "keep.txt"}) {
+        SCOPED_TRACE(file);
+        PathManager::SetDownloadDataPath("");
+        EXPECT_THAT([&] { PathManager::GetActualPath(file); },
+                    Corvane::Testing::ThrowsExactly<Corvane::Platform::InvalidOperationException>(
+                        "The download folder is not set: no file can be looked up."));
+    }
+    EXPECT_FALSE(Corvane::Platform::PathGuard::ResolvesInside("", "/etc/hostname"));
+    EXPECT_FALSE(Corvane::Platform::PathGuard::ResolvesInside("", "keep.txt"));
+    EXPECT_THROW(Corvane::Platform::PathGuard::ResolveInside("", "etc/hostname", "file"),
+                 Corvane::Platform::ArgumentException);
 }
 
 TEST_F(PathManagerTest, PathsOutOfTheirFolderAreRefused) {

@@ -170,6 +170,26 @@ std::vector<int64_t> BoundaryRaws() {
             -(int64_t{1} << 62), 0xFFFFFFFFLL, 0x100000001LL, 3, 0x1999999A, 6828124522403594239, 3179593255};
 }
 
+// Dividends whose doubled quotient sits just below, at and above 2^64: the
+// wide quotient must fit exactly when the portable one does (a wrong test
+// there faults the hardware divide or keeps a wrapped quotient).
+TEST(FixedRawPaths, QuotientAtTheWidthEdgeAgrees) {
+    for (const uint64_t b : {uint64_t{1}, uint64_t{3}, uint64_t{0x80000000}, uint64_t{1} << 32, (uint64_t{1} << 40) + 7,
+                             uint64_t{0x7FFFFFFFFFFFFFFF} >> 31}) {
+        for (const uint64_t hi : {b - 1, b, b + 1}) {
+            for (const uint64_t low : {uint64_t{0}, uint64_t{0x7FFFFFFF}}) {
+                const int64_t a = static_cast<int64_t>((hi << 31) | low);
+                if (a < 0 || static_cast<uint64_t>(a) >> 31 != hi) continue;
+                for (const int64_t sa : {a, -a}) {
+                    for (const int64_t sb : {static_cast<int64_t>(b), -static_cast<int64_t>(b)}) {
+                        ASSERT_EQ(FixedRaw::DivPortable(sa, sb), FixedRaw::Div(sa, sb)) << sa << " / " << sb;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(FixedRawPaths, PortableAndWideFormsAgreeWithModel) {
     std::mt19937_64 rng(12345);
     std::vector<int64_t> values = BoundaryRaws();
