@@ -23,9 +23,15 @@ protected:
         VolumeManager::Instance().Add(vol);
         return blur;
     }
+    // An enabled blur of `times` iterations over an impulse.
+    Ref<RenderTexture> Impulse(int size, int times, std::unique_ptr<ScriptableRenderContext>& ctx) {
+        auto blur = AddVolume();
+        blur->Enable.Override(true);
+        blur->BlurTimes.Override(times);
+        return Render(size, ctx);
+    }
     // Renders one frame of a size x size impulse through the blur feature.
-    Ref<RenderTexture> Impulse(int size, const std::shared_ptr<GaussianBlurVolume>&,
-                               std::unique_ptr<ScriptableRenderContext>& ctx, bool postProcess = true) {
+    Ref<RenderTexture> Render(int size, std::unique_ptr<ScriptableRenderContext>& ctx, bool postProcess = true) {
         auto rt = RenderTexture::Create(size, size);
         rt->Pixels().At(size / 2, size / 2) = {1, 1, 1, 1};
         ctx = std::make_unique<ScriptableRenderContext>(rt, 4);
@@ -41,11 +47,8 @@ protected:
 };
 
 TEST_F(GaussianBlurTest, ThreeIterationsGiveTheBinomialKernelInSixCopies) {
-    auto blur = AddVolume();
-    blur->Enable.Override(true);
-    blur->BlurTimes.Override(3);
     std::unique_ptr<ScriptableRenderContext> ctx;
-    auto rt = Impulse(65, blur, ctx);
+    auto rt = Impulse(65, 3, ctx);
     const double k[7] = {1, 6, 15, 20, 15, 6, 1};
     double sum = 0;
     for (int y = 0; y < 65; ++y)
@@ -70,11 +73,8 @@ TEST_F(GaussianBlurTest, ThreeIterationsGiveTheBinomialKernelInSixCopies) {
 }
 
 TEST_F(GaussianBlurTest, TenIterationsApproachAGaussianOfSigmaRootFive) {
-    auto blur = AddVolume();
-    blur->Enable.Override(true);
-    blur->BlurTimes.Override(10);
     std::unique_ptr<ScriptableRenderContext> ctx;
-    auto rt = Impulse(65, blur, ctx);
+    auto rt = Impulse(65, 10, ctx);
     double sigma2 = 5.0;
     for (int x = 32 - 8; x <= 32 + 8; ++x) {
         double row = 0;  // marginal along x
@@ -109,7 +109,7 @@ TEST_F(GaussianBlurTest, WhenTheBlurRunsAndWhenItDoesNot) {
         blur->BlurTimes.Override(c.times);
         blur->RTDownSampling.Override(c.downsampling);
         std::unique_ptr<ScriptableRenderContext> ctx;
-        Impulse(33, blur, ctx, c.postProcess);
+        Render(33, ctx, c.postProcess);
         EXPECT_EQ(ctx->CountBlits(false) + ctx->CountBlits(true), c.copies) << c.name;
         int temp = -1;
         for (auto& e : ctx->Log())
