@@ -11,6 +11,7 @@ namespace Corvane::Platform {
 namespace {
 struct Message {
     std::string object, method, text;
+    std::function<void()> action;
 };
 struct Queue {
     std::mutex lock;
@@ -38,7 +39,12 @@ const char* KindOf(std::exception_ptr e) {
 
 void EngineMessages::Post(std::string objectName, std::string method, std::string text) {
     std::lock_guard g(Q().lock);
-    Q().messages.push_back({std::move(objectName), std::move(method), std::move(text)});
+    Q().messages.push_back({std::move(objectName), std::move(method), std::move(text), {}});
+}
+
+void EngineMessages::Post(std::function<void()> action) {
+    std::lock_guard g(Q().lock);
+    Q().messages.push_back({{}, {}, {}, std::move(action)});
 }
 
 std::size_t EngineMessages::PendingCount() {
@@ -54,6 +60,15 @@ std::size_t EngineMessages::Pump() {
     }
     std::size_t delivered = 0;
     for (auto& m : batch) {
+        if (m.action) {
+            try {
+                m.action();
+            } catch (...) {
+                Console::LogError(std::string("A queued action failed (") + KindOf(std::current_exception()) + ")");
+            }
+            ++delivered;
+            continue;
+        }
         Ref<SceneObject> target = SceneObject::Find(m.object);
         if (!target) continue;
         for (auto& c : target->GetComponents<Component>()) {

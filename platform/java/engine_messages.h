@@ -5,6 +5,7 @@
 // not exist is dropped.
 //
 //   EngineMessages::Post("DravSDK", "OnApiOk", envelope);   // any thread
+//   EngineMessages::Post([] { ... });                        // any thread
 //   EngineMessages::Pump();                                  // main thread
 //
 // A receiver that throws has its failure logged (the method and the error's
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Corvane::Platform {
@@ -25,6 +27,8 @@ public:
 class EngineMessages {
 public:
     static void Post(std::string objectName, std::string method, std::string text);
+    // Runs the action on the main thread in the same order as the messages.
+    static void Post(std::function<void()> action);
     // Delivers what was posted before the call; returns the count delivered.
     static std::size_t Pump();
     static std::size_t PendingCount();
