@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/base/ordered_dict.h"
 
 namespace Drav::DravSDK {
 
@@ -36,6 +37,11 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+struct IsTextDict : std::false_type {};
+template <class V>
+struct IsTextDict<Corvane::Platform::OrderedDict<std::string, V>> : std::is_same<V, std::string> {};
 
 template <class T>
 concept Visitable = requires(T& t) { t.Visit([](const char*, auto&) {}); };
@@ -97,6 +103,10 @@ void ReadJson(const Json& j, T& out) {
         if (!j.is_array()) throw FormatException("An array was expected.");
         out.clear();
         for (const Json& item : j) out.push_back(FromJson<typename T::value_type>(item));
+    } else if constexpr (IsTextDict<T>::value) {
+        if (!j.is_object()) throw FormatException("An object was expected.");
+        out.Clear();
+        for (auto it = j.begin(); it != j.end(); ++it) out.Set(it.key(), FromJson<std::string>(it.value()));
     } else if constexpr (Visitable<T>) {
         if (!j.is_object()) throw FormatException("An object was expected.");
         out.Visit([&](const char* name, auto& field) {

@@ -2,28 +2,14 @@
 // narrow-phase throughput with a count of heap allocations per call.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "physics/collision/broad_phase.h"
 #include "physics/collision/collision_utils.h"
 #include "physics/collision/distance.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Counts every heap allocation in the process.
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testing/bench_support.h"
 
 namespace {
 
@@ -143,7 +129,7 @@ void BM_PolygonManifold(benchmark::State& state) {
     const PolygonShape a = Box(1, 1), b = Box(0.8, 0.5);
     const Transform xfA(VD(0, 0), Fixed::FromDouble(0.1));
     const Transform xfB(VD(1.2, 0.9), Fixed::FromDouble(0.6));
-    const long long before = g_allocations.load();
+    const long long before = Corvane::Testing::AllocationCount();
     for (auto _ : state) {
         Collider::Manifold m;
         CollisionUtils::CollidePolygons(m, a, xfA, b, xfB);
@@ -151,7 +137,7 @@ void BM_PolygonManifold(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["allocations_per_call"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Corvane::Testing::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PolygonManifold);
 
@@ -161,7 +147,7 @@ void BM_EdgePolygonManifold(benchmark::State& state) {
     const PolygonShape b = Box(0.5, 0.5);
     const Transform xfA(VD(0, 0), Fixed(0));
     const Transform xfB(VD(0.2, 0.49), Fixed::FromDouble(0.05));
-    const long long before = g_allocations.load();
+    const long long before = Corvane::Testing::AllocationCount();
     for (auto _ : state) {
         Collider::Manifold m;
         CollisionUtils::CollideEdgeAndPolygon(m, e, xfA, b, xfB);
@@ -169,7 +155,7 @@ void BM_EdgePolygonManifold(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["allocations_per_call"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Corvane::Testing::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EdgePolygonManifold);
 
@@ -181,7 +167,7 @@ void BM_Distance(benchmark::State& state) {
     in.TransformA = Transform(VD(0, 0), Fixed::FromDouble(0.3));
     in.TransformB = Transform(VD(4, 1), Fixed::FromDouble(1.1));
     in.UseRadii = true;
-    const long long before = g_allocations.load();
+    const long long before = Corvane::Testing::AllocationCount();
     for (auto _ : state) {
         SimplexCache cache;
         DistanceOutput out;
@@ -190,21 +176,21 @@ void BM_Distance(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["allocations_per_call"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Corvane::Testing::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Distance);
 
 void BM_DistanceProxyOfEdge(benchmark::State& state) {
     EdgeShape e;
     e.SetTwoSided(VD(0, 0), VD(1, 0));
-    const long long before = g_allocations.load();
+    const long long before = Corvane::Testing::AllocationCount();
     for (auto _ : state) {
         DistanceProxy p;
         p.Set(e, 0);
         benchmark::DoNotOptimize(p);
     }
     state.counters["allocations_per_call"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Corvane::Testing::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DistanceProxyOfEdge);
 

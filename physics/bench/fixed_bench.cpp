@@ -4,13 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <map>
-#include <string>
 #include <random>
 #include <vector>
 
 #include "platform/fixed/fixed_math.h"
+#include "testing/bench_support.h"
 
 namespace {
 
@@ -87,31 +85,15 @@ BENCHMARK(BM_DoubleSin);
 BENCHMARK(BM_FixedAtan2);
 BENCHMARK(BM_DoubleAtan2);
 
-// Console output as usual, plus each run's time per iteration by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const char* goals[][2] = {{"Mul", ""}, {"Div", " (goal <= 3)"}, {"Sqrt", " (goal <= 3)"}, {"Sin", ""}, {"Atan2", ""}};
-    for (const auto& g : goals) {
-        const auto f = reporter.Times.find(std::string("BM_Fixed") + g[0]);
-        const auto d = reporter.Times.find(std::string("BM_Double") + g[0]);
-        if (f == reporter.Times.end() || d == reporter.Times.end()) continue;
-        std::printf("Fixed/double time ratio, %s: %.2f%s\n", g[0], f->second / d->second, g[1]);
-    }
-    return 0;
+    using Corvane::Testing::BenchRatio;
+    return Corvane::Testing::RunWithRatios(
+        argc, argv,
+        {BenchRatio{"Fixed/double time ratio, Mul", "BM_FixedMul", "BM_DoubleMul"},
+         BenchRatio{"Fixed/double time ratio, Div (goal <= 3)", "BM_FixedDiv", "BM_DoubleDiv"},
+         BenchRatio{"Fixed/double time ratio, Sqrt (goal <= 3)", "BM_FixedSqrt", "BM_DoubleSqrt"},
+         BenchRatio{"Fixed/double time ratio, Sin", "BM_FixedSin", "BM_DoubleSin"},
+         BenchRatio{"Fixed/double time ratio, Atan2", "BM_FixedAtan2", "BM_DoubleAtan2"}});
 }

@@ -49,7 +49,7 @@ private:
 class JavaValue {
 public:
     using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string,
-                                 JavaObject, std::vector<std::int64_t>>;
+                                 JavaObject, std::vector<std::int64_t>, std::vector<std::string>>;
     JavaValue() = default;
     JavaValue(bool v) : m_v(v) {}
     JavaValue(std::int32_t v) : m_v(v) {}
@@ -60,6 +60,8 @@ public:
     JavaValue(const char* v) : m_v(std::string(v)) {}
     JavaValue(JavaObject v) : m_v(std::move(v)) {}
     JavaValue(std::vector<std::int64_t> v) : m_v(std::move(v)) {}
+    // A String[].
+    JavaValue(std::vector<std::string> v) : m_v(std::move(v)) {}
 
     const Storage& Get() const noexcept { return m_v; }
     bool IsNull() const noexcept { return std::holds_alternative<std::monostate>(m_v); }

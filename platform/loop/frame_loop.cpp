@@ -5,6 +5,7 @@
 
 #include "platform/base/statics.h"
 #include "platform/console/console.h"
+#include "platform/java/engine_messages.h"
 #include "platform/loop/clock.h"
 #include "platform/loop/routine.h"
 #include "platform/scene/scene_manager.h"
@@ -32,6 +33,7 @@ void FrameLoop::Step(float unscaledDelta) {
     auto& l = L();
     Clock::Internal::BeginFrame(unscaledDelta);
     Console::Internal::DeliverPending();
+    EngineMessages::Pump();
     SceneManager::Internal::ApplyPendingLoad();
     World::Internal::StartPending();
 

@@ -1,5 +1,5 @@
 // The engine's frame loop. One Step runs one frame:
-//   pending scene load, Start of new components, fixed steps, Update,
+//   engine messages, pending scene load, Start of new components, fixed steps, Update,
 //   routines, LateUpdate, rendering, end-of-frame routines, deferred destruction.
 // Tests call Step with a chosen step; the player calls RunRealTime.
 //

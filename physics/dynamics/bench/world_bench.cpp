@@ -8,30 +8,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "physics/dynamics/bench/float_peer.h"
 #include "physics/dynamics/tools/scene.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testing/bench_support.h"
 
 namespace {
 
@@ -54,14 +41,14 @@ Measured MeasureSteps(StepFn step, int warmup, int steps) {
     for (int i = 0; i < warmup; ++i) step();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(steps));
-    const long long allocs0 = g_allocations.load();
+    const long long allocs0 = Corvane::Testing::AllocationCount();
     for (int i = 0; i < steps; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         step();
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
-    const long long allocs = g_allocations.load() - allocs0 - 0;
+    const long long allocs = Corvane::Testing::AllocationCount() - allocs0 - 0;
     Measured m;
     double sum = 0;
     for (double t : times) sum += t;
