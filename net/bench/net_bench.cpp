@@ -37,6 +37,7 @@
 #include "net/sproto_stream.h"
 #include "net/sproto_type.h"
 #include "net/tcp_connection.h"
+#include "testing/resident_memory.h"
 
 namespace {
 
@@ -500,16 +501,6 @@ void BM_UpdateFromRing_Bare(benchmark::State& state) {
     state.SetItemsProcessed(delivered);
 }
 
-// Resident set size of the process, in bytes.
-long ResidentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 std::map<std::string, long> g_peaks;  // peak resident growth, by side
 
 // The server sends range(0) floods of 1000 frames at once while the game
@@ -523,12 +514,12 @@ void BM_FloodPeakResident_Corvane(benchmark::State& state) {
     const long total = state.range(0) * kFlood;
     long peak = 0;
     for (auto _ : state) {
-        long base = ResidentBytes();
+        long base = Corvane::Testing::ResidentBytes();
         long target = delivered + total;
         for (long i = 0; i < state.range(0); ++i) c->Send(go);
         while (delivered < target) {
             c->Update();
-            peak = std::max(peak, ResidentBytes() - base);
+            peak = std::max(peak, Corvane::Testing::ResidentBytes() - base);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -548,7 +539,7 @@ void BM_FloodPeakResident_BareAsio(benchmark::State& state) {
     BareDecoder decoder;
     long peak = 0;
     for (auto _ : state) {
-        long base = ResidentBytes();
+        long base = Corvane::Testing::ResidentBytes();
         for (long i = 0; i < state.range(0); ++i) asio::write(s, asio::buffer(go));
         long frames = 0;
         std::size_t have = 0;
@@ -564,7 +555,7 @@ void BM_FloodPeakResident_BareAsio(benchmark::State& state) {
             }
             std::memmove(buf.data(), buf.data() + at, have - at);
             have -= at;
-            peak = std::max(peak, ResidentBytes() - base);
+            peak = std::max(peak, Corvane::Testing::ResidentBytes() - base);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

@@ -3,11 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,6 +16,7 @@
 #include "net/tests/net_test_support.h"
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
+#include "testing/resident_memory.h"
 #include "testing/throws.h"
 
 using namespace NetTest;
@@ -562,16 +560,6 @@ TEST_F(TcpConnectionTest, ConnectionEventsComeAfterTheFramesBeforeThem) {
 
 namespace {
 
-// Resident set size of the process, in bytes.
-long ResidentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 // Heartbeat replies {1} {time "dddddddd"} numbered in their digits, made
 // without allocating per frame: the digits are never zero, so every number
 // packs to the same layout and only the digit bytes change.
@@ -622,7 +610,7 @@ TEST_F(TcpConnectionTest, FloodKeepsMemoryBoundedAndLosesNothing) {
     };
     std::atomic<long> sent{0};
     std::atomic<bool> done{false};
-    long baseline = ResidentBytes();
+    long baseline = Corvane::Testing::ResidentBytes();
     std::thread flood([&] {
         constexpr int kBatch = 1024;
         Bytes batch(frames.Size() * kBatch);
@@ -642,7 +630,7 @@ TEST_F(TcpConnectionTest, FloodKeepsMemoryBoundedAndLosesNothing) {
     while (!(done && delivered == sent) && std::chrono::steady_clock::now() < deadline) {
         paused = paused || conn->ReceivePaused();
         conn->Update();
-        peak = std::max(peak, ResidentBytes() - baseline);
+        peak = std::max(peak, Corvane::Testing::ResidentBytes() - baseline);
         // A slow game while the flood lasts; then it catches up.
         if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
