@@ -4,6 +4,7 @@
 #include <set>
 
 #include "physics/bridge/constraints.h"
+#include "physics/bridge/debug_drawer.h"
 #include "physics/bridge/engine_settings.h"
 #include "physics/bridge/game_bridge.h"
 #include "physics/bridge/shape_helper.h"
@@ -257,6 +258,31 @@ TEST(LayerMatrix, PairIndexIsUniqueWithMaximum558) {
     EXPECT_TRUE(config.GetIgnoreLayerCollision(2, 1));
     EXPECT_THROW(config.GetIgnoreLayerCollision(0, 1024), IndexOutOfRangeException);
     EXPECT_THROW(LayerCollisionMatrix::CollisionEnabled(nullptr, nullptr), NullReferenceException);
+}
+
+}  // namespace
+}  // namespace Ostrel::Physics2D
+
+namespace Ostrel::Physics2D {
+namespace {
+
+TEST(DebugDrawing, WorldShapesBecomeLinesPerColour) {
+    Dynamics::World world{Dynamics::Testing::V(Fixed(0), Fixed(0))};
+    auto body = Dynamics::Testing::MakeBody(world, Dynamics::BodyType::Static, {});
+    Dynamics::Testing::AddBox(*body, Fixed(1), Fixed(1));
+    Dynamics::Testing::AddCircle(*body, Fixed(1));
+    auto go = Corvane::Platform::SceneObject::Create("drawer");
+    auto lines = go->AddComponent<EngineDrawer>();
+    BoxDrawer drawer(lines.operator->());
+    drawer.SetFlags(Common::DrawFlag::DrawShape);
+    world.SetDebugDrawer(&drawer);
+    world.DebugDraw();
+    size_t count = 0;
+    for (const auto& [colour, segments] : lines->Lines()) count += segments.size();
+    EXPECT_EQ(count, 4u + BoxDrawer::kCircleSegments + 1u);
+    lines->Clear();
+    EXPECT_TRUE(lines->Lines().empty());
+    EXPECT_THROW(BoxDrawer(nullptr), Corvane::Platform::NullReferenceException);
 }
 
 }  // namespace
