@@ -1,4 +1,4 @@
-// ClipHelper: float outlines to the clipper's integer paths (10000 units per
+// ClipHelper: float outlines to the clipping engine's integer paths (10000 units per
 // world unit, truncated toward zero) and back, and their even-odd intersection.
 //
 //   auto pieces = ClipHelper::clip(subjectOutlines, clipOutlines);
@@ -17,7 +17,7 @@ struct ClipHelper {
 
     static Paths createPolygons(const std::vector<PointList>& source);
     static Paths createPolygons(const PointList& source);
-    // Intersection of the subjects with the clips, each set even-odd; pieces in the clipper's order.
+    // Intersection of the subjects with the clips, each set even-odd; pieces in the clipping engine's order.
     static std::vector<PointList> clip(const std::vector<PointList>& subjects, const std::vector<PointList>& clips);
     static std::vector<PointList> clip(const PointList& boundary, const PointList& region);
 };

@@ -62,11 +62,11 @@ std::vector<ClipHelper::PointList> ClipHelper::clip(const std::vector<PointList>
                                                      const std::vector<PointList>& clips) {
     const Paths subj = createPolygons(subjects);
     const Paths clp = createPolygons(clips);
-    ClipEngine clipper;
-    clipper.AddPaths(clp, ptClip, true);
-    clipper.AddPaths(subj, ptSubject, true);
+    ClipEngine engine;
+    engine.AddPaths(clp, ptClip, true);
+    engine.AddPaths(subj, ptSubject, true);
     Paths solution;
-    clipper.Execute(ctIntersection, solution, pftEvenOdd, pftEvenOdd);
+    engine.Execute(ctIntersection, solution, pftEvenOdd, pftEvenOdd);
     std::vector<PointList> result;
     result.reserve(solution.size());
     for (const Path& path : solution) {

@@ -1,7 +1,7 @@
 // Boolean operations on integer polygons: intersection, union, difference
 // and exclusive or of subject and clip paths under four fill rules, with open
 // subject paths, a polygon tree that nests holes under their outers,
-// simplify/clean and Minkowski sums. A scan-beam clipper whose slopes,
+// simplify/clean and Minkowski sums. A scan-beam clipping engine whose slopes,
 // intersection points and edge x positions are Fixed, so every peer gets the
 // same output bits.
 //

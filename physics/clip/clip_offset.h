@@ -7,7 +7,7 @@
 //
 // The offsetter keeps copies of the added paths until Clear. One thread at a
 // time per instance. Throws ClipException "Coordinate outside allowed range"
-// when an offset point leaves the clipper's range.
+// when an offset point leaves the clipping engine's range.
 #pragma once
 
 #include "physics/clip/clip_engine.h"

@@ -1,4 +1,4 @@
-// The ear clipper shared by the ear triangulation and the ear-clipping
+// Ear clipping, shared by the ear triangulation and the ear-clipping
 // decomposition: convex, reflex and ear vertex lists over a ring of
 // counter-clockwise points; exact orientation. Internal to the polygon tools.
 #pragma once

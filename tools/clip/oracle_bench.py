@@ -23,10 +23,10 @@ def timed(fn, min_time):
 
 
 def main():
-    spec = json.load(open(sys.argv[1]))
-    min_time = spec["min_time"]
+    job = json.load(open(sys.argv[1]))
+    min_time = job["min_time"]
     out = {}
-    for case in spec["cases"]:
+    for case in job["cases"]:
         a = Polygon(case["subject"])
         if not a.is_valid:
             a = a.buffer(0)

@@ -1,4 +1,4 @@
-// Clipper speed against an independent geometry engine (shapely, timed by
+// Clipping engine speed against an independent geometry engine (shapely, timed by
 // tools/clip/oracle_bench.py on the same inputs in the same run): random
 // polygon pairs of 10^3, 10^4 and 10^5 vertices through intersection and
 // union, and the round offset of a 10^4-vertex polygon. Prints seconds per
@@ -102,7 +102,7 @@ nlohmann::json PathJson(const Path& p) {
 
 // Runs the oracle on the same cases; false when it is not there.
 bool RunOracle(std::vector<Case>& cases, double minTime) {
-    nlohmann::json spec{{"min_time", minTime}, {"cases", nlohmann::json::array()}};
+    nlohmann::json job{{"min_time", minTime}, {"cases", nlohmann::json::array()}};
     for (const Case& c : cases) {
         nlohmann::json j{{"name", c.name}, {"op", c.op}, {"subject", PathJson(c.subject)}};
         if (c.op == "offset") {
@@ -112,10 +112,10 @@ bool RunOracle(std::vector<Case>& cases, double minTime) {
         } else {
             j["clip"] = PathJson(c.clip);
         }
-        spec["cases"].push_back(j);
+        job["cases"].push_back(j);
     }
     const std::string input = "/tmp/physics_clip_bench_" + std::to_string(::getpid()) + ".json";
-    std::ofstream(input) << spec.dump();
+    std::ofstream(input) << job.dump();
     const std::string cmd = std::string("/usr/bin/python3 ") + CLIP_ORACLE_BENCH + " " + input + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;

@@ -1,4 +1,4 @@
-// Fuzz entry for the clipper: decodes bytes into paths (small coordinates so
+// Fuzz entry for the clipping engine: decodes bytes into paths (small coordinates so
 // that repeated, collinear and self-touching points are common) and runs the
 // Boolean operations, the offsetter and the static helpers on them. Returns
 // 0; a crash, hang or an exception other than ClipException is a finding.

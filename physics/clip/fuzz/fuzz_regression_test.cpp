@@ -1,4 +1,4 @@
-// Runs every saved fuzz input through the clipper's fuzz entry, so that inputs
+// Runs every saved fuzz input through the clipping engine's fuzz entry, so that inputs
 // that once failed (and the seed corpus) stay covered by the ordinary tests.
 #include <gtest/gtest.h>
 

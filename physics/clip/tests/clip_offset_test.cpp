@@ -133,7 +133,7 @@ TEST(ClipOffset, RoundingSaturatesAndRangeIsChecked) {
         EXPECT_EQ(ClipOffset::Round(r.in), r.expected);
     }
 
-    // Growing past the range is refused by the cleanup clipper.
+    // Growing past the range is refused by the cleanup pass of the clipping engine.
     const cInt edge = (cInt{1} << 31) - 50;
     ClipOffset o;
     o.AddPath(Rect(edge - 100, 0, edge, 100), jtMiter, etClosedPolygon);
