@@ -136,8 +136,11 @@ __extension__ typedef unsigned __int128 u128_t;
 __extension__ typedef __int128 i128_t;
 
 constexpr int64_t MulWide(int64_t a, int64_t b) {
-    const i128_t p = static_cast<i128_t>(a) * static_cast<i128_t>(b);
-    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<u128_t>(p >> 32)));
+    const u128_t p = static_cast<u128_t>(static_cast<i128_t>(a) * static_cast<i128_t>(b));
+    // Bits 32..95 of the product. Written as two shifts and an or, GCC avoids
+    // the double-width shift, which has half the throughput on x86-64.
+    const uint64_t lo = static_cast<uint64_t>(p), hi = static_cast<uint64_t>(p >> 64);
+    return ToSigned((hi << 32) | (lo >> 32));
 }
 
 constexpr bool Quotient33Wide(uint64_t ua, uint64_t ub, uint64_t* q) {
