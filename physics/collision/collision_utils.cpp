@@ -22,9 +22,11 @@ namespace {
 constexpr uint8_t kVertex = static_cast<uint8_t>(FeatureType::Vertex);
 constexpr uint8_t kFace = static_cast<uint8_t>(FeatureType::Face);
 
-// Largest separation of poly2 from the edge normals of poly1.
+// Largest separation of poly2 from the edge normals of poly1. It returns as
+// soon as the separation exceeds stopAbove (the caller then ignores the edge),
+// and an edge's vertex scan stops once that edge cannot beat the best so far.
 Fixed FindMaxSeparation(int& edgeIndex, const PolygonShape& poly1, const Transform& xf1, const PolygonShape& poly2,
-                        const Transform& xf2) {
+                        const Transform& xf2, Fixed stopAbove) {
     const int count1 = poly1.Count;
     const int count2 = poly2.Count;
     const Transform xf = MathUtils::MulT(xf2, xf1);
@@ -38,10 +40,12 @@ Fixed FindMaxSeparation(int& edgeIndex, const PolygonShape& poly1, const Transfo
         for (int j = 0; j < count2; ++j) {
             const Fixed sij = FixedVector2::Dot(n, poly2.Vertices[j] - v1);
             if (sij < si) si = sij;
+            if (si <= maxSeparation) break;
         }
         if (si > maxSeparation) {
             maxSeparation = si;
             bestIndex = i;
+            if (maxSeparation > stopAbove) break;
         }
     }
     edgeIndex = bestIndex;
@@ -472,10 +476,10 @@ void CollisionUtils::CollidePolygons(Manifold& manifold, const PolygonShape& pol
     const Fixed totalRadius = polyA.Radius() + polyB.Radius();
 
     int edgeA = 0;
-    const Fixed separationA = FindMaxSeparation(edgeA, polyA, xfA, polyB, xfB);
+    const Fixed separationA = FindMaxSeparation(edgeA, polyA, xfA, polyB, xfB, totalRadius);
     if (separationA > totalRadius) return;
     int edgeB = 0;
-    const Fixed separationB = FindMaxSeparation(edgeB, polyB, xfB, polyA, xfA);
+    const Fixed separationB = FindMaxSeparation(edgeB, polyB, xfB, polyA, xfA, totalRadius);
     if (separationB > totalRadius) return;
 
     const PolygonShape* poly1;  // reference polygon
