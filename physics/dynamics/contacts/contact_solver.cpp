@@ -10,6 +10,29 @@ namespace {
 FixedVector2 CrossSV(Fixed s, FixedVector2 a) { return MathUtils::Cross(s, a); }
 Fixed CrossVV(FixedVector2 a, FixedVector2 b) { return MathUtils::Cross(a, b); }
 Fixed ClampF(Fixed v, Fixed lo, Fixed hi) { return v < lo ? lo : (v > hi ? hi : v); }
+bool IsZero(FixedVector2 v) { return v.x == Fixed(0) && v.y == Fixed(0); }
+
+// The body's transform; its rotation is left at identity when the contact
+// turns only zero vectors by it, which gives the same products.
+[[gnu::always_inline]] inline Transform BodyTransform(FixedVector2 center, Fixed angle, FixedVector2 localCenter, bool rotate) {
+    const Rotation rotation = rotate ? Rotation(angle) : Rotation(Fixed(0), Fixed(1));
+    return Transform(center - MathUtils::Mul(rotation, localCenter), rotation);
+}
+
+// Whether the constraint turns a nonzero vector by body A's (or B's) rotation.
+void FindRotatedBodies(ContactPositionConstraint& pc) {
+    using Collision::Collider::ManifoldType;
+    bool pointsA = false, pointsB = false;  // clip points in A's, B's frame
+    for (int j = 0; j < pc.PointCount; ++j) {
+        if (IsZero(pc.LocalPoints[j])) continue;
+        if (pc.Type == ManifoldType::FaceB) pointsA = true;
+        else pointsB = true;
+    }
+    const bool circles = pc.Type == ManifoldType::Circles;
+    pc.RotateA = !IsZero(pc.LocalCenterA) || pc.Type == ManifoldType::FaceA || pointsA ||
+                 (circles && !IsZero(pc.LocalPoint));
+    pc.RotateB = !IsZero(pc.LocalCenterB) || pc.Type == ManifoldType::FaceB || pointsB;
+}
 }  // namespace
 
 void ContactSolver::Setup(const ContactSolverDef& def) {
@@ -96,6 +119,7 @@ void ContactSolver::Setup(const ContactSolverDef& def) {
             vcp.VelocityBias = Fixed(0);
             pc.LocalPoints[j] = cp.LocalPoint;
         }
+        FindRotatedBodies(pc);
     }
 }
 
@@ -122,11 +146,8 @@ void ContactSolver::InitializeVelocityConstraints() {
         const FixedVector2 vB = _velocities[indexB].V;
         const Fixed wB = _velocities[indexB].W;
 
-        Transform xfA, xfB;
-        xfA.Rotation.Set(aA);
-        xfB.Rotation.Set(aB);
-        xfA.Position = cA - MathUtils::Mul(xfA.Rotation, localCenterA);
-        xfB.Position = cB - MathUtils::Mul(xfB.Rotation, localCenterB);
+        const Transform xfA = BodyTransform(cA, aA, localCenterA, pc.RotateA);
+        const Transform xfB = BodyTransform(cB, aB, localCenterB, pc.RotateB);
 
         Collision::Collider::WorldManifold worldManifold;
         worldManifold.Initialize(manifold, xfA, radiusA, xfB, radiusB);
@@ -384,11 +405,8 @@ bool SolvePositions(std::vector<ContactPositionConstraint>& constraints, int cou
         Fixed aB = positions[indexB].Angle;
 
         for (int j = 0; j < pc.PointCount; ++j) {
-            Transform xfA, xfB;
-            xfA.Rotation.Set(aA);
-            xfB.Rotation.Set(aB);
-            xfA.Position = cA - MathUtils::Mul(xfA.Rotation, localCenterA);
-            xfB.Position = cB - MathUtils::Mul(xfB.Rotation, localCenterB);
+            const Transform xfA = BodyTransform(cA, aA, localCenterA, pc.RotateA);
+            const Transform xfB = BodyTransform(cB, aB, localCenterB, pc.RotateB);
 
             PositionSolverManifold psm;
             psm.Initialize(pc, xfA, xfB, j);

@@ -66,6 +66,11 @@ struct ContactPositionConstraint {
     Fixed RadiusA;
     Fixed RadiusB;
     Collision::Collider::ManifoldType Type = Collision::Collider::ManifoldType::Circles;
+    // False when every vector this contact turns by the body's rotation is
+    // zero (a centred circle): the product is zero whatever the angle, so the
+    // sine and cosine are not needed.
+    bool RotateA = true;
+    bool RotateB = true;
 };
 
 struct PositionSolverManifold {
