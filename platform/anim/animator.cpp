@@ -155,6 +155,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
 }
 
 void Animator::Play(int hash, int layer, float normalizedTime) {
+    ++m_plays;
     if (m_controller) {
         const auto& layers = m_controller->Layers();
         for (std::size_t l = 0; l < layers.size(); ++l) {
@@ -166,6 +167,31 @@ void Animator::Play(int hash, int layer, float normalizedTime) {
         }
     }
     Console::LogWarning("Animator.Play: State could not be found");
+}
+
+void Animator::AddState(const std::string& name) {
+    auto ctl = std::dynamic_pointer_cast<AnimatorController>(m_controller);
+    if (!ctl) {
+        ctl = std::make_shared<AnimatorController>();
+        ctl->AddLayer("Base Layer");
+        m_controller = ctl;
+        m_layers.assign(1, LayerState{});
+    } else if (ctl->Layers().empty()) {
+        ctl->AddLayer("Base Layer");
+        m_layers.assign(1, LayerState{});
+    }
+    ctl->Layer(0).AddState(name);
+}
+
+bool Animator::HasState(const std::string& name) const {
+    return m_controller && !m_controller->Layers().empty() &&
+           m_controller->Layers()[0].FindState(StringToHash(name)) >= 0;
+}
+
+const std::string& Animator::CurrentState() const {
+    static const std::string kNone;
+    if (!m_controller || m_layers.empty() || m_layers[0].state < 0) return kNone;
+    return m_controller->Layers()[0].states[static_cast<std::size_t>(m_layers[0].state)].name;
 }
 
 void Animator::EnterDefaults() {

@@ -175,6 +175,16 @@ public:
     void Play(std::string_view stateName, int layer = -1, float normalizedTime = 0.0f);
     void Play(int stateNameHash, int layer = -1, float normalizedTime = 0.0f);
 
+    // Shorthands for an animator without an authored controller: AddState
+    // adds a state without clip to the first layer (making a controller with
+    // one layer "Base Layer" when there is none yet).
+    void AddState(const std::string& name);
+    bool HasState(const std::string& name) const;
+    // The name of the first layer's current state; empty when none.
+    const std::string& CurrentState() const;
+    // Calls of Play so far, found or not.
+    int PlayCount() const { return m_plays; }
+
     // The current state of a layer; a default info (all zero) when the layer
     // has none or does not exist.
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
@@ -217,6 +227,7 @@ private:
     std::shared_ptr<RuntimeAnimatorController> m_controller;
     std::vector<LayerState> m_layers;
     std::vector<ParamValue> m_values;
+    int m_plays = 0;
 };
 
 }  // namespace Corvane::Platform

@@ -145,6 +145,21 @@ TEST_F(AnimatorTest, ParametersStartAtTheirDefaultsAndKeepTheirKind) {
     EXPECT_FLOAT_EQ(anim->GetFloat("speed"), 1.5f);
 }
 
+TEST_F(AnimatorTest, StatesAddedWithoutAControllerPlayOnTheFirstLayer) {
+    auto anim = SceneObject::Create()->AddComponent<Animator>();
+    anim->AddState("Close");
+    anim->AddState("Open");
+    EXPECT_TRUE(anim->HasState("Open"));
+    EXPECT_FALSE(anim->HasState("Shut"));
+    EXPECT_EQ(anim->CurrentState(), "");
+    anim->Play("Open");
+    EXPECT_EQ(anim->CurrentState(), "Open");
+    Testing::ConsoleCapture console;
+    anim->Play("Shut");
+    EXPECT_EQ(anim->CurrentState(), "Open");
+    EXPECT_EQ(anim->PlayCount(), 2);
+}
+
 TEST_F(AnimatorTest, DirectorBindingsFollowTheirSourcesAndObjects) {
     auto timeline = std::make_shared<TimelineAsset>();
     auto hero = timeline->AddTrack("Hero");
