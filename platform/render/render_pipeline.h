@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/quality_overrides.h"
 #include "platform/app/application.h"
 #include "platform/render/render_context.h"
 
@@ -35,6 +36,8 @@ struct CameraData {
     int pixelWidth = 1, pixelHeight = 1;
     float renderScale = 1;
     bool postProcessEnabled = true;
+    AntialiasingMode antialiasing = AntialiasingMode::None;
+    AntialiasingQuality antialiasingQuality = AntialiasingQuality::High;
     // Replace NaN and infinite colour values before post-processing.
     bool stopNaN = false;
     // What the opaque pass clears the colour target to.
@@ -74,14 +77,16 @@ struct RenderingData {
     std::vector<RendererItem> renderers;  // what culling kept, in sorted order
 };
 
-// The active pipeline settings: render scale and opaque-texture downsampling.
+// The active pipeline settings: render scale, opaque-texture downsampling and
+// main-light shadows. The readers ask the installed QualityOverrides.
 struct RenderPipelineAsset {
     float renderScale = 1;
     int opaqueDownsampling = 1;
-    // Set while something overrides the scale; reads give it instead.
-    bool scaleOverridden = false;
-    float overrideScale = 1;
-    float RenderScale() const { return scaleOverridden ? overrideScale : renderScale; }
+    bool supportsMainLightShadows = true;
+    int mainLightShadowmapResolution = 2048;
+    float RenderScale() const;
+    bool SupportsMainLightShadows() const;
+    int MainLightShadowmapResolution() const;
     // Null when no pipeline settings asset is active.
     static std::shared_ptr<RenderPipelineAsset>& Active();
 };
