@@ -8,7 +8,9 @@
 #include "platform/base/statics.h"
 #include "platform/loop/clock.h"
 #include "render/post_effect_collection.h"
+#include "render/pipeline_adaptive_performance.h"
 #include "render/post_shader_util.h"
+#include "render/screen_transition_single_focus_soft.h"
 
 namespace Corvane {
 
@@ -107,12 +109,34 @@ void CustomPostProcess::Step(int index, CommandBuffer& cmd, const RenderTargetId
     if (index >= 0 && index < static_cast<int>(active.size())) active[static_cast<size_t>(index)]->Render(cmd, source, dest);
 }
 
-bool CollectionAdaptiveAllows(const char*) { return true; }
+bool AdaptiveQualityAllows(const char* key) {
+    bool allowed = true;
+    const std::string k = key;
+    if (k == PipelineAdaptivePerformance::CloudShadowKey) PipelineAdaptivePerformance::GetCloudShadowEnable(true, allowed);
+    else if (k == PipelineAdaptivePerformance::RadialBlurKey) PipelineAdaptivePerformance::GetRadialBlurEnable(true, allowed);
+    return allowed;
+}
+
+namespace {
+// The current focus transition, drawn while it works.
+class FocusTransitionStep : public PostProcessSteps {
+public:
+    int Prepare() override {
+        auto& t = ScreenTransitionSingleFocusSoft::Instance;
+        return t && t->IsWorking() ? 1 : 0;
+    }
+    void Step(int, CommandBuffer& cmd, const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest) override {
+        if (auto& t = ScreenTransitionSingleFocusSoft::Instance) t->Draw(cmd, source, dest);
+    }
+};
+}  // namespace
 
 void InstallCustomPostProcess() {
     RegisterCustomPostProcessShaders();
     RegisterCollectionShaders();
+    RegisterTransitionSingleFocusSoftShader();
     PostProcessPass::CustomChainFactory() = [] { return std::make_unique<CustomPostProcess>(); };
+    PostProcessPass::Transition() = std::make_shared<FocusTransitionStep>();
 }
 
 // ---- Scene effects ----
@@ -229,7 +253,7 @@ void DepthFogRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& 
 }
 
 bool CloudShadowRenderer::IsActive() {
-    return VolumeRenderer<CloudShadow>::IsActive() && CollectionAdaptiveAllows("CloudShadow");
+    return VolumeRenderer<CloudShadow>::IsActive() && AdaptiveQualityAllows("CloudShadow");
 }
 
 void CloudShadowRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,

@@ -101,9 +101,13 @@ private:
     std::shared_ptr<RendererList> m_AcitvePostProcessing;
 };
 
-// Registers every effect shader (replacing those of the same names) and has
-// main post-processing passes made from now on own a CustomPostProcess.
+// Registers every effect shader and the focus transition's (replacing those
+// of the same names), has main post-processing passes made from now on own a
+// CustomPostProcess, and has the main pass draw the working focus transition.
 void InstallCustomPostProcess();
+// The adaptive-quality gate of an effect: true unless `key` ("CloudShadow",
+// "RadialBlur"; "" for none) holds false.
+bool AdaptiveQualityAllows(const char* key);
 void RegisterCustomPostProcessShaders();
 
 // ---- The scene effects ----

@@ -107,8 +107,6 @@ struct CollectionRecording {
     const CollectionSetting& settings;
 };
 
-// Adaptive gate of a row's key: true when the key holds no value or true.
-bool CollectionAdaptiveAllows(const char* key);
 void RecordCollectionEffect(const CollectionRecording& r);
 
 template <int N>
@@ -117,7 +115,7 @@ public:
     std::string TypeName() const override { return std::string(CollectionEffects()[N].name) + "Renderer"; }
     bool IsActive() override {
         return VolumeRenderer<CollectionEffect<N>>::IsActive() &&
-               CollectionAdaptiveAllows(CollectionEffects()[N].adaptiveKey);
+               AdaptiveQualityAllows(CollectionEffects()[N].adaptiveKey);
     }
     void Render(Platform::CommandBuffer& cmd, const Platform::RenderTargetIdentifier& source,
                 const Platform::RenderTargetIdentifier& target) override {

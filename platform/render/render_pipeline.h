@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/quality_overrides.h"
 #include "platform/app/application.h"
+#include "platform/render/quality_overrides.h"
 #include "platform/render/render_context.h"
 
 namespace Corvane::Platform {

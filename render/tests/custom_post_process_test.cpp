@@ -10,7 +10,9 @@
 #include "platform/base/statics.h"
 #include "platform/loop/clock.h"
 #include "platform/render/png_writer.h"
+#include "render/pipeline_adaptive_performance.h"
 #include "render/post_effect_collection.h"
+#include "render/screen_transition_single_focus_soft.h"
 
 namespace Corvane {
 namespace {
@@ -376,6 +378,50 @@ TEST_F(CustomPostProcessTest, MissingShadersSwitchOffAndCleanupLeavesAnEmptyList
     StandardRenderer renderer;
     EXPECT_EQ(renderer.MainPostProcess()->CustomChain(), nullptr);
     EXPECT_TRUE(SameBytes(Frame(renderer, scene), scene));
+}
+
+TEST_F(CustomPostProcessTest, AdaptiveKeysSwitchOffCloudShadowAndTheRadialBlurs) {
+    Add<CloudShadow>()->shadowStrength.Override(0.5f);
+    AddCollection(RadialBlur, 0.5f);
+    AddCollection(RadialBlurV2, 0.5f);
+    AddCollection(DirectionalBlur, 1);
+    CustomPostProcess host;
+    const std::vector<std::string> all = {"CloudShadowRenderer", "RadialBlurRenderer", "RadialBlurV2Renderer",
+                                          "DirectionalBlurRenderer"};
+    EXPECT_EQ(Names(host.GetAcitvePostProcessingRenderers()), all);
+    PipelineAdaptivePerformance::CloudShadowEnable = true;
+    PipelineAdaptivePerformance::RadialBlurEnable = true;
+    EXPECT_EQ(Names(host.GetAcitvePostProcessingRenderers()), all);
+    PipelineAdaptivePerformance::CloudShadowEnable = false;
+    PipelineAdaptivePerformance::RadialBlurEnable = false;
+    EXPECT_EQ(Names(host.GetAcitvePostProcessingRenderers()), (std::vector<std::string>{"DirectionalBlurRenderer"}));
+}
+
+TEST_F(CustomPostProcessTest, TheWorkingFocusTransitionDrawsAfterTheCustomEffects) {
+    auto cam = SceneObject::Create("camera");
+    cam->AddComponent<Camera>();
+    auto transition = cam->AddComponent<ScreenTransitionSingleFocusSoft>();
+    Add<ScreenBinarization>()->intensity.Override(1);
+    auto run = [&](bool useCustom) {
+        PostProcessPass::sUseCustomPostProcess = useCustom;
+        StandardRenderer renderer;
+        std::unique_ptr<ScriptableRenderContext> ctx;
+        Frame(renderer, TestPattern(32, 24), 2, &ctx);
+        std::vector<std::string> steps;
+        for (auto& e : ctx->Log()) {
+            if (e.kind == CommandLogEntry::Kind::BeginSample) steps.push_back(e.detail);
+            if (e.kind == CommandLogEntry::Kind::Blit && e.buffer == "PostProcessing" && e.withMaterial)
+                steps.push_back("material blit");
+        }
+        return steps;
+    };
+    EXPECT_EQ(run(true), (std::vector<std::string>{"Screen Binarization", "material blit"}));  // not working yet
+    transition->Close(nullptr);
+    EXPECT_EQ(run(true), (std::vector<std::string>{"Screen Binarization", "material blit", "material blit"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"material blit"}));
+    transition->OnCloseEnd();
+    EXPECT_TRUE(run(false).empty());
+
 }
 
 // Results an independent rule gives for a few effects on a known image.
