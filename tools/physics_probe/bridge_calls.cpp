@@ -1,5 +1,5 @@
-// The physics bridge's calls of the probe: integer bridge units, constraints,
-// outlines, clip queries and the position order.
+// The physics bridge's plain-value calls of the probe: integer bridge units, constraints,
+// outlines, clip queries, matrices and the position order (kept objects: body_calls.cpp).
 #include <memory>
 
 #include "physics/bridge/clip_helper.h"
@@ -23,11 +23,9 @@ using Ostrel::Physics2D::Dynamics::Body;
 using Ostrel::Physics2D::Dynamics::BodyDef;
 using Ostrel::Physics2D::Dynamics::BodyType;
 using Ostrel::Physics2D::Dynamics::World;
-using Platform::Fixed;
 using Platform::FixedVector2;
 using Platform::FormatException;
 using Platform::Vector2;
-namespace Shapes = Ostrel::Physics2D::Collision::Shapes;
 
 namespace {
 
