@@ -17,7 +17,8 @@ import java.util.Map;
  */
 public final class WireStub {
     public static final String RECEIVER = "DravSDK";
-    static final String USER = "{\"userId\":\"stub-user\",\"displayName\":\"Stub Player\",\"loginChannel\":5}";
+    static final String USER = "{\"userId\":\"stub-user\",\"displayName\":\"Stub Player\",\"loginChannel\":5,"
+            + "\"sessionId\":\"stub-session\",\"oauthen\":\"stub-token\",\"email\":\"stub@example.com\"}";
 
     private static final class Script {
         String envelopeMethod = "OnApiOk";
