@@ -10,6 +10,7 @@
 #include "platform/loop/frame_loop.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_voxel_bake.h"
 #include "platform/scene/scene_object.h"
 
 using namespace Corvane::Platform;
@@ -181,6 +182,31 @@ TEST_F(NavMeshTest, CarvingObstacleBlocksTheWayUntilRemoved) {
     FrameLoop::Step(1.0f / 30);
     ASSERT_TRUE(NavMesh::CalculatePath({-8, 0, 0}, {8, 0, 0}, NavMesh::AllAreas, path));
     EXPECT_EQ(path.Status(), NavMeshPathStatus::PathComplete);
+}
+
+// The square [-10, 10]^2 at y = 0 as two triangles; up says which way they face.
+std::vector<int> SquareTris(bool up) {
+    return up ? std::vector<int>{0, 2, 1, 0, 3, 2} : std::vector<int>{0, 1, 2, 0, 2, 3};
+}
+const std::vector<float> kSquareVerts = {-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10};
+
+TEST_F(NavMeshTest, VoxelBakeWalksUpFacingTrianglesShrunkByRadius) {
+    NavMeshBakeSettings s;
+    s.agentRadius = 0.5f;
+    auto data = NavMeshVoxelBake::Bake(kSquareVerts, SquareTris(true), s);
+    ASSERT_GT(data->PolygonCount(), 0);
+    NavMesh::SetData(data);
+    NavMeshHit hit;
+    ASSERT_TRUE(NavMesh::SamplePosition({15, 0, 0}, hit, 10, NavMesh::AllAreas));
+    // The edge moved in by the radius, to within a cell.
+    EXPECT_NEAR(hit.position.x, 9.5, 0.11);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, 0}, {3, 0, 4}, NavMesh::AllAreas, path));
+    ASSERT_EQ(path.Corners().size(), 2u);
+
+    // The same triangles wound the other way face down and give no mesh.
+    EXPECT_EQ(NavMeshVoxelBake::Bake(kSquareVerts, SquareTris(false), s)->PolygonCount(), 0);
+    EXPECT_THROW(NavMeshVoxelBake::Bake(kSquareVerts, {0, 1, 9}, s), ArgumentException);
 }
 
 }  // namespace
