@@ -1,4 +1,5 @@
 #include "physics/bridge/clip_helper.h"
+#include "physics/bridge/not_null.h"
 #include "physics/bridge/position_comparer.h"
 #include "physics/bridge/shape_helper.h"
 #include "physics/dynamics/body.h"
@@ -19,12 +20,6 @@ Path ToPath(const ClipHelper::PointList& points) {
         path.emplace_back(static_cast<double>(p.x * ClipHelper::multiplier), static_cast<double>(p.y * ClipHelper::multiplier));
     }
     return path;
-}
-
-template <class T>
-const T& NotNull(const T* p, const char* name) {
-    if (p == nullptr) throw Corvane::Platform::NullReferenceException(name);
-    return *p;
 }
 
 Vector2 ToVector(FixedVector2 v) { return {v.x.ToFloat(), v.y.ToFloat()}; }

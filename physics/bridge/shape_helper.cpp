@@ -69,6 +69,7 @@ void FSHelper::ReturnShape(const std::shared_ptr<Shapes::Shape>& shape) {
 #include <cmath>
 
 #include "logging/log_util.h"
+#include "physics/bridge/not_null.h"
 #include "physics/common/transform.h"
 #include "physics/polygon/polygon_log.h"
 #include "physics/polygon/triangulate.h"
@@ -79,12 +80,6 @@ using Corvane::Platform::NullReferenceException;
 using Physics2D::FixedMath;
 
 namespace {
-
-template <class T>
-const T& NotNull(const T* p, const char* name) {
-    if (p == nullptr) throw NullReferenceException(name);
-    return *p;
-}
 
 Fixed F(float v) { return Fixed::FromFloat(v); }
 

@@ -29,10 +29,6 @@ namespace Shapes = Ostrel::Physics2D::Collision::Shapes;
 
 namespace {
 
-int Int(const Json& v) {
-    if (!v.is_number_integer()) throw FormatException("Expected an integer.");
-    return v.get<int>();
-}
 float Float(const Json& v) {
     if (!v.is_number()) throw FormatException("Expected a number.");
     return v.get<float>();
@@ -118,7 +114,7 @@ void RegisterBridgeCalls(Probe& probe) {
     probe.Add("PhysicsBodyExtensions.UpdateBodyTransform", [](ProbeCall& c) {
         World world;
         auto body = world.CreateBody(BodyDef{});
-        Ostrel::PhysicsBodyExtensions::UpdateBodyTransform(*body, Int(Arg(c.args, 0)), Int(Arg(c.args, 1)), Int(Arg(c.args, 2)));
+        Ostrel::PhysicsBodyExtensions::UpdateBodyTransform(*body, ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1)), ToInt(Arg(c.args, 2)));
         int64_t x, y, r;
         Ostrel::PhysicsBodyExtensions::GetXYAndAngle(*body, x, y, r);
         return Json{{"x", x}, {"y", y}, {"angleRaw", body->GetAngle().RawValue()}, {"degreesRaw", r}};
@@ -136,11 +132,11 @@ void RegisterBridgeCalls(Probe& probe) {
         Ostrel::Physics2D::ConstraintTransform constraint(parent, child);
         const Json& trs = Arg(c.args, 3);
         if (!trs.is_array() || trs.size() != 5) throw FormatException("Expected [x, y, angle, scaleX, scaleY].");
-        constraint.SetTRS(Int(trs[0]), Int(trs[1]), Int(trs[2]), Int(trs[3]), Int(trs[4]));
+        constraint.SetTRS(ToInt(trs[0]), ToInt(trs[1]), ToInt(trs[2]), ToInt(trs[3]), ToInt(trs[4]));
         return Json{{"position", FromPoint(child->GetPosition())}, {"angle", FromFixed(child->GetAngle())}, {"flip", child->IsFlipX}};
     });
     probe.Add("OstrelConfig.PairIndex", [](ProbeCall& c) {
-        return Json(Ostrel::OstrelConfig::PairIndex(Int(Arg(c.args, 0)), Int(Arg(c.args, 1))));
+        return Json(Ostrel::OstrelConfig::PairIndex(ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1))));
     });
     probe.Add("FSHelper.GetPoints", [](ProbeCall& c) {
         const auto shape = ToShape(Arg(c.args, 2));

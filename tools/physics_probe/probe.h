@@ -80,6 +80,7 @@ private:
 namespace ProbeValues {
 Platform::Fixed ToFixed(const Json& v);
 Json FromFixed(Platform::Fixed f);
+int ToInt(const Json& v);
 Platform::FixedVector2 ToPoint(const Json& v);
 Json FromPoint(const Platform::FixedVector2& p);
 // An array of points, {"outline": [...], "holes": [[...], ...]}, or the id of a kept Vertices.
