@@ -117,8 +117,18 @@ void RegisterConstraint(Probe& probe, const std::string& type) {
     probe.Add(type + ".PostStep", [](ProbeCall& c) { return Json(Kept<C>(c, 0, "constraint").object->PostStep()); });
 }
 
-Platform::Vector2 Offset(const Json& collider) {
-    return collider.contains("offset") ? FloatPoint(collider["offset"]) : Platform::Vector2{};
+// Runs build on a collider of type C (with v's "offset") on a scene object
+// that lives for the call only.
+struct ScopedObject {
+    Platform::Ref<Platform::SceneObject> go = Platform::SceneObject::Create("probe collider");
+    ~ScopedObject() { Platform::SceneObject::Destroy(go); }
+};
+template <class C, class Build>
+Json OnCollider(const Json& v, Build&& build) {
+    ScopedObject holder;
+    auto collider = holder.go->AddComponent<C>();
+    if (v.contains("offset")) collider->offset = FloatPoint(v["offset"]);
+    return build(v, *collider);
 }
 
 }  // namespace
@@ -343,42 +353,32 @@ void RegisterBridgeObjectCalls(Probe& probe) {
         return out;
     });
     probe.Add("FSHelper.GetBoxShape", [](ProbeCall& c) {
-        const Json& v = Arg(c.args, 0);
-        auto go = Platform::SceneObject::Create("probe collider");
-        auto box = go->AddComponent<Platform::BoxCollider2D>();
-        if (v.contains("size")) box->size = FloatPoint(v["size"]);
-        box->offset = Offset(v);
-        const Json out = FromShape(*FSHelper::GetBoxShape(box.operator->()));
-        Platform::SceneObject::Destroy(go);
-        return out;
+        return OnCollider<Platform::BoxCollider2D>(Arg(c.args, 0), [](const Json& v, Platform::BoxCollider2D& box) {
+            if (v.contains("size")) box.size = FloatPoint(v["size"]);
+            return FromShape(*FSHelper::GetBoxShape(&box));
+        });
     });
     probe.Add("FSHelper.GetCircleShape", [](ProbeCall& c) {
-        const Json& v = Arg(c.args, 0);
-        auto go = Platform::SceneObject::Create("probe collider");
-        auto circle = go->AddComponent<Platform::CircleCollider2D>();
-        if (v.contains("radius")) circle->radius = Float(v["radius"]);
-        circle->offset = Offset(v);
         const bool usePool = c.args.size() > 1 && Bool(Arg(c.args, 1));
-        const auto shape = FSHelper::GetCircleShape(circle.operator->(), usePool);
-        const Json out = FromShape(*shape);
-        if (usePool) FSHelper::ReturnShape(shape);
-        Platform::SceneObject::Destroy(go);
-        return out;
+        return OnCollider<Platform::CircleCollider2D>(Arg(c.args, 0), [usePool](const Json& v, Platform::CircleCollider2D& circle) {
+            if (v.contains("radius")) circle.radius = Float(v["radius"]);
+            const auto shape = FSHelper::GetCircleShape(&circle, usePool);
+            Json out = FromShape(*shape);
+            if (usePool) FSHelper::ReturnShape(shape);
+            return out;
+        });
     });
     probe.Add("FSHelper.GetPolygonShape", [](ProbeCall& c) {
-        const Json& v = Arg(c.args, 0);
-        auto go = Platform::SceneObject::Create("probe collider");
-        auto polygon = go->AddComponent<Platform::PolygonCollider2D>();
-        polygon->offset = Offset(v);
-        if (v.contains("paths")) polygon->paths = FloatPolygons(v["paths"]);
         const bool usePool = c.args.size() > 1 && Bool(Arg(c.args, 1));
-        Json out = Json::array();
-        for (const auto& s : FSHelper::GetPolygonShape(polygon.operator->(), usePool)) {
-            out.push_back(FromShape(*s)["polygon"]);
-            if (usePool) FSHelper::ReturnShape(s);
-        }
-        Platform::SceneObject::Destroy(go);
-        return out;
+        return OnCollider<Platform::PolygonCollider2D>(Arg(c.args, 0), [usePool](const Json& v, Platform::PolygonCollider2D& polygon) {
+            if (v.contains("paths")) polygon.paths = FloatPolygons(v["paths"]);
+            Json out = Json::array();
+            for (const auto& s : FSHelper::GetPolygonShape(&polygon, usePool)) {
+                out.push_back(FromShape(*s)["polygon"]);
+                if (usePool) FSHelper::ReturnShape(s);
+            }
+            return out;
+        });
     });
     probe.Add("FSHelper.LocalTranslatedVec3", [](ProbeCall& c) {
         const Json& input = Arg(c.args, 0);

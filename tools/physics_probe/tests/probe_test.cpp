@@ -148,6 +148,10 @@ TEST_F(ProbeTest, ShapeBuildersAnswerTheirPieces) {
 
     EXPECT_EQ(Ask(R"({"call":"FSHelper.GetBoxShape","args":[{"size":[2,1],"offset":[0,0.5]}]})")["result"],
               Json::parse(R"({"polygon":[[-1.0,0.0],[1.0,0.0],[1.0,1.0],[-1.0,1.0]]})"));
+    for (int round = 0; round < 2; ++round) {  // the second takes the pooled circle the first gave back
+        EXPECT_EQ(Ask(R"({"call":"FSHelper.GetCircleShape","args":[{"radius":2,"offset":[1,0]},true]})")["result"],
+                  Json::parse(R"({"circle":2.0,"center":[1.0,0.0]})"));
+    }
     EXPECT_EQ(Ask(R"({"call":"FSHelper.GetPolygonShape","args":[{"paths":[[[0,0],[2,0],[2,1],[1,1],[1,2],[0,2]],[[5,5],[6,5],[6,6]]]},true]})")
                   ["result"].size(),
               3u);
