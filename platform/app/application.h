@@ -9,7 +9,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/texture.h"
 #include "platform/scene/math_types.h"
@@ -139,9 +141,13 @@ public:
     void Render();
     using RenderHook = std::function<void(Camera& camera, RenderTexture& target)>;
     static void SetRenderHook(RenderHook hook);
+    // The render pipeline replaces NaN and infinite colours before post-processing.
+    bool StopNaN() const { return m_stopNaN; }
+    void SetStopNaN(bool on) { m_stopNaN = on; }
     bool WantsFrameCalls() const override { return false; }
 
 private:
+    bool m_stopNaN = false;
     Ref<RenderTexture> m_target;
     Matrix44 m_projection;
     bool m_customProjection = false;
@@ -155,9 +161,15 @@ private:
     bool m_postProcessing = true;
 };
 
-// A post-processing volume; the render layer reads its profile.
+class VolumeComponent;
+
+// A post-processing volume; the render layer blends its profile's components
+// (enabled volumes, lower priority first, each by its weight).
 class Volume : public Component {
 public:
+    int priority = 0;
+    std::vector<std::shared_ptr<VolumeComponent>> components;
+
     bool IsGlobal() const { return m_global; }
     void SetIsGlobal(bool g) { m_global = g; }
     float Weight() const { return m_weight; }
