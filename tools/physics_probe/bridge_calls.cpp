@@ -91,6 +91,26 @@ void RegisterBridgeCalls(Probe& probe) {
     probe.Add("OstrelConfig.PairIndex", [](ProbeCall& c) {
         return Json(Ostrel::OstrelConfig::PairIndex(ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1))));
     });
+    probe.Add("OstrelConfig.GetIgnoreLayerCollision", [](ProbeCall& c) {
+        // The settings: {"physics2DEnabled", "physics3DEnabled", "ignore2D": [[a, b], ...], "ignore3D": [...]}.
+        const Json& v = c.args.size() > 2 ? Arg(c.args, 2) : Json::object();
+        Ostrel::OstrelConfig config;
+        config.physics2DEnabled = v.value("physics2DEnabled", true);
+        config.physics3DEnabled = v.value("physics3DEnabled", true);
+        auto mark = [&v](const char* key, auto& matrix) {
+            for (const Json& pair : v.value(key, Json::array())) {
+                const int index = Ostrel::OstrelConfig::PairIndex(ToInt(pair.at(0)), ToInt(pair.at(1)));
+                if (index < 0 || index >= Ostrel::OstrelConfig::COLLISION_TOGGLES) throw Platform::IndexOutOfRangeException();
+                matrix[static_cast<size_t>(index)] = true;
+            }
+        };
+        mark("ignore2D", config.physics2DIgnoreMatrix);
+        mark("ignore3D", config.physics3DIgnoreMatrix);
+        return Json(config.GetIgnoreLayerCollision(ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1))));
+    });
+    probe.Add("LayerCollisionMatrix.CollisionEnabled", [](ProbeCall& c) {
+        return Json(Ostrel::LayerCollisionMatrix::CollisionEnabled(ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1))));
+    });
     probe.Add("FSHelper.GetPoints", [](ProbeCall& c) {
         const auto shape = ToShape(Arg(c.args, 2));
         return FromFloatPolygons({FSHelper::GetPoints(ToPoint(Arg(c.args, 0)), ToFixed(Arg(c.args, 1)), *shape)});
