@@ -207,6 +207,42 @@ TEST_F(TcpConnectionTest, RepliesReachTheirSessionHandlerBeforeListeners) {
                                                    "reply 1 heartbeat t", "message heartbeat t", "message heartbeat t"}));
 }
 
+// A listener that updates the channel again gets the later frames of the
+// same tag in other objects: the message it holds is not decoded over.
+// Through the standard coder (cut in place) and through a wrapping coder (records).
+TEST_F(TcpConnectionTest, NestedUpdateLeavesTheOuterMessageIntact) {
+    for (bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "records" : "in place");
+        LoopbackServer server;
+        std::shared_ptr<IPackage> coder = std::make_shared<PackageCoder>();
+        if (wrapped) coder = std::make_shared<CountingCoder>(coder);
+        Connected(server, coder);
+        server.Write(Concat({HeartbeatReply(0, "1"), HeartbeatReply(0, "2"), HeartbeatReply(0, "3")}));
+        ASSERT_TRUE(Queued(3));
+        std::vector<std::string> seen;
+        std::vector<Sproto::SprotoTypeBase*> objects;
+        conn->ReceiveMessage += [&](TcpConnection* c, Sproto::SprotoTypeBase* m, Wirefold::Tcp::ByteArraySpan) {
+            auto* hb = dynamic_cast<SprotoType::C2S_heartBeat::response*>(m);
+            ASSERT_NE(hb, nullptr);
+            objects.push_back(m);
+            if (hb->time() == "1") c->Update();
+            seen.push_back(hb->time());
+        };
+        conn->Update();
+        EXPECT_EQ(seen, (std::vector<std::string>{"2", "3", "1"}));
+        ASSERT_EQ(objects.size(), 3u);
+        EXPECT_NE(objects[0], objects[1]);
+        EXPECT_NE(objects[0], objects[2]);
+        // Afterwards the kept object serves the tag again.
+        server.Write(HeartbeatReply(0, "4"));
+        ASSERT_TRUE(Pump([&] { return seen.size() == 4; }));
+        EXPECT_EQ(seen.back(), "4");
+        conn->Dispose();
+        conn.reset();
+        rec.lines.clear();
+    }
+}
+
 TEST_F(TcpConnectionTest, FramesSplitAcrossReceivesAreReassembled) {
     LoopbackServer server;
     Connected(server);
