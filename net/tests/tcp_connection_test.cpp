@@ -547,6 +547,43 @@ TEST_P(BackPressureTest, FullBuffersRefuseThenEverythingAcceptedArrives) {
     EXPECT_EQ(rec.Count("error"), 0u);
 }
 
+// While Update takes the bytes in itself, the I/O thread keeps off the
+// socket; it still writes what a send left over, and it reads again once the
+// updates stop.
+TEST_P(BackPressureTest, IoThreadFlushesWhileUpdatesPullAndReadsWhenTheyStop) {
+    TcpSocket::UseSync = GetParam();
+    LoopbackServer server(4096);
+    Connected(server, std::make_shared<LuaPackageCoder>());
+    server.Write(Bytes{0x00, 0x01, 7});
+    ASSERT_TRUE(Pump([&] { return rec.Count("message") == 1; }));
+    int accepted = 0;
+    for (bool full = false; !full && accepted < 100000;) {
+        conn->Update();
+        try {
+            conn->Send(Bytes(1000, static_cast<std::uint8_t>(accepted & 0xFF)));
+            ++accepted;
+        } catch (const Corvane::Platform::Exception&) {
+            full = true;
+        }
+    }
+    ASSERT_GE(accepted, 65);
+    Bytes got;
+    ASSERT_TRUE(Pump([&] {
+        Bytes more = server.ReadAvailable();
+        got.insert(got.end(), more.begin(), more.end());
+        return got.size() >= static_cast<std::size_t>(accepted) * 1002;
+    }));
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(accepted) * 1002);
+    for (int i = 0; i < accepted; ++i)
+        ASSERT_EQ(got[static_cast<std::size_t>(i) * 1002 + 2], static_cast<std::uint8_t>(i & 0xFF)) << i;
+    // No update from here: the bytes reach the ring through the I/O thread.
+    server.Write(Bytes{0x00, 0x02, 8, 9});
+    ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == 4; }));
+    conn->Update();
+    EXPECT_EQ(rec.lines.back(), "message raw 8 9");
+    EXPECT_EQ(rec.Count("error"), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SendPaths, BackPressureTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Async" : "Sync"; });
 
