@@ -64,6 +64,9 @@ public:
     static int Width();
     static int Height();
     static void SetSize(int width, int height);
+    // The player's chosen resolution; the screen then reports that size.
+    static void SetResolution(int width, int height, bool fullScreen);
+    static bool FullScreen();
     static float Dpi();
 };
 
@@ -90,6 +93,10 @@ public:
     // Vertical field of view in degrees.
     float FieldOfView() const { return m_fieldOfView; }
     void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
+    // A world point in the camera's viewport: x and y 0..1 across the view
+    // (perspective, looking along the transform's z axis, the screen's aspect
+    // ratio), z its distance along the view axis.
+    Vector3 WorldToViewportPoint(Vector3 world) const;
     bool WantsFrameCalls() const override { return false; }
 
 private:

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/quality_overrides.h"
 #include "platform/render/render_context.h"
 
 namespace Corvane::Platform {
@@ -33,6 +34,8 @@ struct CameraData {
     int pixelWidth = 1, pixelHeight = 1;
     float renderScale = 1;
     bool postProcessEnabled = true;
+    AntialiasingMode antialiasing = AntialiasingMode::None;
+    AntialiasingQuality antialiasingQuality = AntialiasingQuality::High;
     // Pixel size times render scale, at least 1.
     int ScaledPixelWidth() const { return std::max(1, static_cast<int>(pixelWidth * renderScale)); }
     int ScaledPixelHeight() const { return std::max(1, static_cast<int>(pixelHeight * renderScale)); }
@@ -68,14 +71,16 @@ struct RenderingData {
     std::vector<RendererItem> renderers;  // what culling kept, in sorted order
 };
 
-// The active pipeline settings: render scale and opaque-texture downsampling.
+// The active pipeline settings: render scale, opaque-texture downsampling and
+// main-light shadows. The readers ask the installed QualityOverrides.
 struct RenderPipelineAsset {
     float renderScale = 1;
     int opaqueDownsampling = 1;
-    // Set while something overrides the scale; reads give it instead.
-    bool scaleOverridden = false;
-    float overrideScale = 1;
-    float RenderScale() const { return scaleOverridden ? overrideScale : renderScale; }
+    bool supportsMainLightShadows = true;
+    int mainLightShadowmapResolution = 2048;
+    float RenderScale() const;
+    bool SupportsMainLightShadows() const;
+    int MainLightShadowmapResolution() const;
     // Null when no pipeline settings asset is active.
     static std::shared_ptr<RenderPipelineAsset>& Active();
 };
