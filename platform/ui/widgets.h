@@ -2,13 +2,14 @@
 // fill amount, selectables with a transition and an interactable flag, and
 // toggles with a value-changed event.
 //
-//   auto img = go->AddComponent<Image>();  img->fillAmount = 0.5f;
+//   auto img = go->AddComponent<UIImage>();  img->fillAmount = 0.5f;
 //   toggle->onValueChanged.AddListener([](bool on) { ... });  toggle->SetIsOn(true);
 //
 // They hold values only; nothing draws them. Main thread only.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/scene/math_types.h"
@@ -39,7 +40,8 @@ public:
     bool WantsFrameCalls() const override { return false; }
 };
 
-class Image : public Graphic {
+// A UI image (named apart from the render layer's pixel image).
+class UIImage : public Graphic {
 public:
     float fillAmount = 1.0f;
 };
@@ -65,6 +67,12 @@ public:
 
 private:
     bool m_isOn = false;
+};
+
+// A text label.
+class Text : public Graphic {
+public:
+    std::string text;
 };
 
 }  // namespace Corvane::Platform
