@@ -73,11 +73,18 @@ using PixelFunction = std::function<Vector4(double u, double v)>;
 // Binds a pass to its inputs once per draw; the result runs per pixel on any thread.
 using PassProgram = std::function<PixelFunction(const PassInputs&)>;
 
+// Fills target row y (width pixels, centres as for PixelFunction) on any thread.
+using RowFunction = std::function<void(int y, Vector4* row)>;
+// An optional faster form of a pass, bound once per draw; an empty result
+// leaves the draw to the per-pixel program.
+using RowProgram = std::function<RowFunction(const PassInputs&)>;
+
 struct ShaderPass {
     std::string name;
     std::map<std::string, std::string> tags;
     BlendMode blend = BlendMode::Opaque;
     PassProgram program;
+    RowProgram rowProgram = {};
 };
 
 class Shader : public EngineObject {
@@ -90,6 +97,8 @@ public:
     static Ref<Shader> Register(const std::string& name, std::vector<ShaderPass> passes);
     // None when no shader of that name is registered.
     static Ref<Shader> Find(const std::string& name);
+    // Forgets the shader of that name; materials made from it keep it.
+    static void Unregister(const std::string& name);
 
     int PassCount() const { return static_cast<int>(m_passes.size()); }
     const ShaderPass& Pass(int i) const { return m_passes.at(static_cast<size_t>(i)); }

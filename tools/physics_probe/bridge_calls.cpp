@@ -1,5 +1,5 @@
-// The physics bridge's calls of the probe: integer bridge units, constraints,
-// outlines, clip queries and the position order.
+// The physics bridge's plain-value calls of the probe: integer bridge units, constraints,
+// outlines, clip queries, matrices and the position order (kept objects: body_calls.cpp).
 #include <memory>
 
 #include "physics/bridge/clip_helper.h"
@@ -8,97 +8,47 @@
 #include "physics/bridge/game_bridge.h"
 #include "physics/bridge/position_comparer.h"
 #include "physics/bridge/shape_helper.h"
+#include "physics/bridge/utils.h"
 #include "physics/dynamics/world.h"
 #include "platform/base/errors.h"
+#include "tools/physics_probe/bridge_values.h"
 #include "tools/physics_probe/probe.h"
 
 namespace Corvane::Tools {
 
 using namespace ProbeValues;
+using namespace BridgeValues;
 using Ostrel::ClipHelper;
 using Ostrel::FSHelper;
 using Ostrel::Physics2D::Dynamics::Body;
 using Ostrel::Physics2D::Dynamics::BodyDef;
 using Ostrel::Physics2D::Dynamics::BodyType;
 using Ostrel::Physics2D::Dynamics::World;
-using Platform::Fixed;
 using Platform::FixedVector2;
 using Platform::FormatException;
 using Platform::Vector2;
-namespace Shapes = Ostrel::Physics2D::Collision::Shapes;
 
 namespace {
 
-float Float(const Json& v) {
-    if (!v.is_number()) throw FormatException("Expected a number.");
-    return v.get<float>();
-}
-Vector2 FloatPoint(const Json& v) {
-    if (!v.is_array() || v.size() != 2) throw FormatException("Expected a point [x, y].");
-    return {Float(v[0]), Float(v[1])};
-}
-Json FromFloatPoint(Vector2 p) { return Json::array({p.x, p.y}); }
-FSHelper::PointList FloatPoints(const Json& v) {
-    if (!v.is_array()) throw FormatException("Expected an array of points.");
-    FSHelper::PointList points;
-    for (const Json& p : v) points.push_back(FloatPoint(p));
-    return points;
-}
-std::vector<FSHelper::PointList> FloatPolygons(const Json& v) {
-    if (!v.is_array()) throw FormatException("Expected an array of polygons.");
-    std::vector<FSHelper::PointList> polygons;
-    for (const Json& p : v) polygons.push_back(FloatPoints(p));
-    return polygons;
-}
-Json FromFloatPolygons(const std::vector<FSHelper::PointList>& polygons) {
-    Json out = Json::array();
-    for (const auto& polygon : polygons) {
-        Json points = Json::array();
-        for (const Vector2& p : polygon) points.push_back(FromFloatPoint(p));
-        out.push_back(points);
+Json Hit(const FixedVector2& hit) { return FromPoint(hit); }
+
+// Floats [x, y] or [x, y, z].
+std::vector<float> Floats(const Json& v, size_t lo, size_t hi) {
+    if (!v.is_array() || v.size() < lo || v.size() > hi) {
+        throw FormatException("Expected " + std::to_string(lo) + (lo == hi ? "" : " or " + std::to_string(hi)) + " numbers.");
     }
+    std::vector<float> out;
+    for (const Json& n : v) out.push_back(Float(n));
+    return out;
+}
+Json Raw(std::initializer_list<Platform::Fixed> values) {
+    Json out = Json::array();
+    for (Platform::Fixed f : values) out.push_back(f.RawValue());
     return out;
 }
 
-// {"circle": radius, "center": point} or {"polygon": [points]} (convex, counter-clockwise).
-std::shared_ptr<Shapes::Shape> ToShape(const Json& v) {
-    if (v.contains("circle")) {
-        auto circle = std::make_shared<Shapes::CircleShape>();
-        circle->SetRadius(ToFixed(v["circle"]));
-        if (v.contains("center")) circle->Position = ToPoint(v["center"]);
-        return circle;
-    }
-    if (v.contains("polygon")) {
-        std::vector<FixedVector2> points;
-        for (const Json& p : v["polygon"]) points.push_back(ToPoint(p));
-        auto polygon = std::make_shared<Shapes::PolygonShape>();
-        polygon->Set(points);
-        return polygon;
-    }
-    throw FormatException("Expected a shape {\"circle\": r} or {\"polygon\": [...]}.");
-}
-
-// A body: {"position": point, "angle": radians, "fixtures": [{shape..., "sensor": bool}]}.
-struct ProbeBody {
-    std::shared_ptr<World> world;
-    std::shared_ptr<Body> body;
-};
-ProbeBody ToBody(const Json& v, const std::shared_ptr<World>& world) {
-    if (!v.is_object()) throw FormatException("Expected a body object.");
-    BodyDef def;
-    if (v.contains("position")) def.Position = ToPoint(v["position"]);
-    if (v.contains("angle")) def.Angle = ToFixed(v["angle"]);
-    auto body = world->CreateBody(def);
-    if (v.contains("fixtures")) {
-        for (const Json& f : v["fixtures"]) {
-            auto fixture = body->CreateFixture(ToShape(f), Fixed(0), {});
-            if (f.value("sensor", false)) fixture->SetIsSensor(true);
-        }
-    }
-    return {world, body};
-}
-
-Json Hit(const FixedVector2& hit) { return FromPoint(hit); }
+// Columns ex and ey.
+Json FromMatrix(const Ostrel::Matrix2x2Extensions::Matrix2x2& m) { return Json{{"ex", FromPoint(m.Ex)}, {"ey", FromPoint(m.Ey)}}; }
 
 // The hit point with the overlap pieces behind it.
 Json Query(const FSHelper::PointList& border, const Body& target, Vector2 start) {
@@ -111,7 +61,9 @@ Json Query(const FSHelper::PointList& border, const Body& target, Vector2 start)
 }  // namespace
 
 void RegisterBridgeCalls(Probe& probe) {
+    RegisterBridgeObjectCalls(probe);
     probe.Add("PhysicsBodyExtensions.UpdateBodyTransform", [](ProbeCall& c) {
+        if (Arg(c.args, 0).is_string()) return UpdateKeptBodyTransform(c);
         World world;
         auto body = world.CreateBody(BodyDef{});
         Ostrel::PhysicsBodyExtensions::UpdateBodyTransform(*body, ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1)), ToInt(Arg(c.args, 2)));
@@ -120,6 +72,7 @@ void RegisterBridgeCalls(Probe& probe) {
         return Json{{"x", x}, {"y", y}, {"angleRaw", body->GetAngle().RawValue()}, {"degreesRaw", r}};
     });
     probe.Add("ConstraintTransform.SetTRS", [](ProbeCall& c) {
+        if (Arg(c.args, 0).is_string()) return SetKeptTRS(c);
         World world;
         BodyDef def;
         def.Position = ToPoint(Arg(c.args, 0));
@@ -138,27 +91,47 @@ void RegisterBridgeCalls(Probe& probe) {
     probe.Add("OstrelConfig.PairIndex", [](ProbeCall& c) {
         return Json(Ostrel::OstrelConfig::PairIndex(ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1))));
     });
+    probe.Add("OstrelConfig.GetIgnoreLayerCollision", [](ProbeCall& c) {
+        // The settings: {"physics2DEnabled", "physics3DEnabled", "ignore2D": [[a, b], ...], "ignore3D": [...]}.
+        const Json& v = c.args.size() > 2 ? Arg(c.args, 2) : Json::object();
+        Ostrel::OstrelConfig config;
+        config.physics2DEnabled = v.value("physics2DEnabled", true);
+        config.physics3DEnabled = v.value("physics3DEnabled", true);
+        auto mark = [&v](const char* key, auto& matrix) {
+            for (const Json& pair : v.value(key, Json::array())) {
+                const int index = Ostrel::OstrelConfig::PairIndex(ToInt(pair.at(0)), ToInt(pair.at(1)));
+                if (index < 0 || index >= Ostrel::OstrelConfig::COLLISION_TOGGLES) throw Platform::IndexOutOfRangeException();
+                matrix[static_cast<size_t>(index)] = true;
+            }
+        };
+        mark("ignore2D", config.physics2DIgnoreMatrix);
+        mark("ignore3D", config.physics3DIgnoreMatrix);
+        return Json(config.GetIgnoreLayerCollision(ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1))));
+    });
+    probe.Add("LayerCollisionMatrix.CollisionEnabled", [](ProbeCall& c) {
+        return Json(Ostrel::LayerCollisionMatrix::CollisionEnabled(ToInt(Arg(c.args, 0)), ToInt(Arg(c.args, 1))));
+    });
     probe.Add("FSHelper.GetPoints", [](ProbeCall& c) {
         const auto shape = ToShape(Arg(c.args, 2));
         return FromFloatPolygons({FSHelper::GetPoints(ToPoint(Arg(c.args, 0)), ToFixed(Arg(c.args, 1)), *shape)});
     });
     probe.Add("FSHelper.ClipRectangle", [](ProbeCall& c) {
-        auto target = ToBody(Arg(c.args, 4), std::make_shared<World>());
+        auto target = ToBody(Arg(c.args, 4), std::make_shared<World>(), c.probe);
         const float minX = Float(Arg(c.args, 0)), minY = Float(Arg(c.args, 1));
         const float maxX = Float(Arg(c.args, 2)), maxY = Float(Arg(c.args, 3));
-        return Query({{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}}, *target.body, FloatPoint(Arg(c.args, 5)));
+        return Query({{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}}, *target.object, FloatPoint(Arg(c.args, 5)));
     });
     probe.Add("FSHelper.ClipCircle", [](ProbeCall& c) {
-        auto target = ToBody(Arg(c.args, 3), std::make_shared<World>());
+        auto target = ToBody(Arg(c.args, 3), std::make_shared<World>(), c.probe);
         return Query(FSHelper::CirclePoints(Float(Arg(c.args, 0)), Float(Arg(c.args, 1)), Float(Arg(c.args, 2))),
-                     *target.body, FloatPoint(Arg(c.args, 4)));
+                     *target.object, FloatPoint(Arg(c.args, 4)));
     });
     probe.Add("FSHelper.ClipBodies", [](ProbeCall& c) {
         auto world = std::make_shared<World>();
-        auto a = ToBody(Arg(c.args, 0), world);
-        auto b = ToBody(Arg(c.args, 1), world);
+        auto a = ToBody(Arg(c.args, 0), world, c.probe);
+        auto b = ToBody(Arg(c.args, 1), world, c.probe);
         FixedVector2 hit;
-        FSHelper::Clip(a.body.get(), b.body.get(), hit);
+        FSHelper::Clip(a.object.get(), b.object.get(), hit);
         return Hit(hit);
     });
     probe.Add("FSHelper.GetClipPosition", [](ProbeCall& c) {
@@ -168,6 +141,87 @@ void RegisterBridgeCalls(Probe& probe) {
     });
     probe.Add("ClipHelper.clip", [](ProbeCall& c) {
         return FromFloatPolygons(ClipHelper::clip(FloatPolygons(Arg(c.args, 0)), FloatPolygons(Arg(c.args, 1))));
+    });
+    probe.Add("ClipHelper.createPolygons", [](ProbeCall& c) {
+        Json out = Json::array();
+        for (const auto& path : ClipHelper::createPolygons(FloatPolygons(Arg(c.args, 0)))) {
+            Json points = Json::array();
+            for (const auto& p : path) points.push_back(Json::array({p.X, p.Y}));
+            out.push_back(points);
+        }
+        return out;
+    });
+    probe.Add("ShapeCastOutputExtensions.GetEndPos", [](ProbeCall& c) {
+        Ostrel::ShapeCastOutputExtensions::Output output;
+        output.Lambda = ToFixed(Arg(c.args, 2));
+        FixedVector2 end;
+        Ostrel::ShapeCastOutputExtensions::GetEndPos(output, ToPoint(Arg(c.args, 0)), ToPoint(Arg(c.args, 1)), end);
+        return FromPoint(end);
+    });
+    probe.Add("Matrix2x2Extensions.SetRS", [](ProbeCall& c) {
+        Ostrel::Matrix2x2Extensions::Matrix2x2 m;
+        Ostrel::Matrix2x2Extensions::SetRS(ToFixed(Arg(c.args, 0)), ToPoint(Arg(c.args, 1)), m);
+        return FromMatrix(m);
+    });
+    probe.Add("Matrix2x2Extensions.CreateRotationZS", [](ProbeCall& c) {
+        Ostrel::Matrix2x2Extensions::Matrix2x2 m;
+        Ostrel::Matrix2x2Extensions::CreateRotationZS(ToFixed(Arg(c.args, 0)), ToFixed(Arg(c.args, 1)), m);
+        return FromMatrix(m);
+    });
+    probe.Add("Matrix2x2Extensions.Mul", [](ProbeCall& c) {
+        const Json& m = Arg(c.args, 0);
+        if (!m.is_object() || !m.contains("ex") || !m.contains("ey")) throw FormatException("A matrix is {\"ex\": point, \"ey\": point}.");
+        FixedVector2 out;
+        Ostrel::Matrix2x2Extensions::Mul({ToPoint(m["ex"]), ToPoint(m["ey"])}, ToPoint(Arg(c.args, 1)), out);
+        return FromPoint(out);
+    });
+    // Engine float values to Fixed (answered raw) and back.
+    probe.Add("Utils.ToFixedVector2", [](ProbeCall& c) {
+        const auto f = Floats(Arg(c.args, 0), 2, 3);
+        const FixedVector2 v = f.size() == 2 ? Ostrel::Utils::ToFixedVector2(Vector2{f[0], f[1]})
+                                             : Ostrel::Utils::ToFixedVector2(Platform::Vector3{f[0], f[1], f[2]});
+        return Raw({v.x, v.y});
+    });
+    probe.Add("Utils.ToFixedVector", [](ProbeCall& c) {
+        const auto f = Floats(Arg(c.args, 0), 2, 3);
+        const auto v = f.size() == 2 ? Ostrel::Utils::ToFixedVector(Vector2{f[0], f[1]})
+                                     : Ostrel::Utils::ToFixedVector(Platform::Vector3{f[0], f[1], f[2]});
+        return Raw({v.x, v.y, v.z});
+    });
+    probe.Add("Utils.ToFixedQuaternion", [](ProbeCall& c) {
+        const auto f = Floats(Arg(c.args, 0), 4, 4);
+        const auto q = Ostrel::Utils::ToFixedQuaternion({f[0], f[1], f[2], f[3]});
+        return Raw({q.x, q.y, q.z, q.w});
+    });
+    probe.Add("Utils.ToEngineVector3", [](ProbeCall& c) {
+        const Json& v = Arg(c.args, 0);
+        if (!v.is_array() || v.size() < 2 || v.size() > 3) throw FormatException("Expected 2 or 3 numbers.");
+        const Platform::Vector3 out = v.size() == 2
+                                          ? Ostrel::Utils::ToEngineVector3(ToPoint(v))
+                                          : Ostrel::Utils::ToEngineVector3(Platform::FixedVector3(ToFixed(v[0]), ToFixed(v[1]), ToFixed(v[2])));
+        return Json::array({out.x, out.y, out.z});
+    });
+    probe.Add("Utils.ToEngineVector2", [](ProbeCall& c) {
+        const Vector2 out = Ostrel::Utils::ToEngineVector2(ToPoint(Arg(c.args, 0)));
+        return Json::array({out.x, out.y});
+    });
+    probe.Add("Utils.ToQuaternion", [](ProbeCall& c) {
+        const Json& v = Arg(c.args, 0);
+        if (!v.is_array() || v.size() != 4) throw FormatException("Expected 4 numbers.");
+        const auto q = Ostrel::Utils::ToQuaternion(Platform::FixedQuaternion(ToFixed(v[0]), ToFixed(v[1]), ToFixed(v[2]), ToFixed(v[3])));
+        return Json::array({q.x, q.y, q.z, q.w});
+    });
+    probe.Add("Utils.ToEngineColor", [](ProbeCall& c) {
+        const Json& v = Arg(c.args, 0);
+        if (!v.is_array() || v.size() != 4) throw FormatException("Expected [a, r, g, b].");
+        const auto colour = Ostrel::Utils::ToEngineColor(
+            Ostrel::Physics2D::Common::Color::FromArgb(ToInt(v[0]), ToInt(v[1]), ToInt(v[2]), ToInt(v[3])));
+        return Json::array({colour.r, colour.g, colour.b, colour.a});
+    });
+    probe.Add("Utils.Abs", [](ProbeCall& c) {
+        const auto f = Floats(Arg(c.args, 0), 3, 3);
+        const Platform::Vector3 out = Ostrel::Utils::Abs({f[0], f[1], f[2]});
+        return Json::array({out.x, out.y, out.z});
     });
     probe.Add("PositionComparer.Compare", [](ProbeCall& c) {
         return Json(Ostrel::PositionComparer::Compare(FloatPoint(Arg(c.args, 0)), FloatPoint(Arg(c.args, 1))));

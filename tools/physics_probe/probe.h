@@ -91,7 +91,9 @@ const Json& Arg(const Json& args, size_t index);
 }  // namespace ProbeValues
 
 void RegisterPolygonCalls(Probe& probe);
+// The bridge's calls; RegisterBridgeCalls also registers the stateful ones.
 void RegisterBridgeCalls(Probe& probe);
+void RegisterBridgeObjectCalls(Probe& probe);
 
 // An SVG picture of an outline (black) and its pieces (filled, one colour each).
 std::string DrawSvg(const Probe::Drawing& drawing);
