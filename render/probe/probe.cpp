@@ -97,6 +97,7 @@ std::shared_ptr<T> Kept(std::map<std::string, std::shared_ptr<T>>& m, const std:
 Probe::Probe() {
     auto state = std::make_shared<State>();
     RegisterPipelineCalls(m_calls);
+    RegisterPostProcessCalls(m_calls);
     auto& c = m_calls;
     using R = const Request&;
 

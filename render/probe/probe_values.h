@@ -169,5 +169,7 @@ private:
 
 // The pipeline's calls: blur, grab and render scale, adaptive quality, effects, mesh texture.
 void RegisterPipelineCalls(std::map<std::string, Probe::Call>& calls);
+// The custom post-processing chain's calls.
+void RegisterPostProcessCalls(std::map<std::string, Probe::Call>& calls);
 
 }  // namespace Corvane::RenderProbe

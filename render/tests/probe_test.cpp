@@ -56,8 +56,9 @@ TEST(RenderProbe, AnswersASequenceThroughTheProgram) {
         R"({"call": "SphericalHarmonicsCommon.ConvertRenderFormat", "args": ["RGB24"]})",
         R"({"call": "ScreenTransitionSingleFocusSoft.Open", "id": "nobody"})",
         "{broken",
+        R"({"call": "CustomPostProcess.GetAcitvePostProcessingRenderers", "args": [[{"effect": "ScreenBinarization", "params": {"intensity": 0.5}}, {"effect": "CloudShadow", "params": {"shadowStrength": 0.5}}, {"effect": "DepthFog", "params": {"fogStrength": 0}}]]})",
     });
-    ASSERT_EQ(answers.size(), 13u);
+    ASSERT_EQ(answers.size(), 14u);
     EXPECT_EQ(answers[0], json::parse(R"({"id": "m", "result": {"x": 1.0, "y": 2.0, "z": 1.0}})"));
     // One iteration: a [1 2 1]/4 kernel, the edges clamped.
     EXPECT_EQ(answers[1]["result"]["image"]["pixels"], json::parse("[[0.25,0.25,0.25,1],[0.5,0.5,0.5,1],[0.25,0.25,0.25,1]]"));
@@ -74,6 +75,8 @@ TEST(RenderProbe, AnswersASequenceThroughTheProgram) {
     EXPECT_EQ(answers[10]["error"]["type"], "ArgumentException");
     EXPECT_EQ(answers[11]["error"], json::parse(R"({"type": "ProbeError", "message": "no object with id nobody"})"));
     EXPECT_EQ(answers[12]["error"]["type"], "ProbeError");
+    EXPECT_EQ(answers[13]["result"], json::parse(R"(["CloudShadowRenderer", "ScreenBinarizationRenderer"])"))
+        << "registration order, whatever the order of the volumes; fog strength 0 is inactive";
 }
 
 TEST(RenderProbe, ReferencePageListsEveryCall) {
