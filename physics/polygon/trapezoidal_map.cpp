@@ -51,7 +51,6 @@ Triangulator::Triangulator(const std::vector<std::vector<FixedVector2>>& rings) 
             const bool rightward = Less(u, v);
             m_segments.push_back({rightward ? u : v, rightward ? v : u, rightward});
         }
-        m_rings.push_back(std::move(r));
     }
     m_xnode.assign(m_points.size(), -1);
     m_traps.reserve(4 * m_segments.size() + 1);
