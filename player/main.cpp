@@ -3,6 +3,7 @@
 //
 //   corvane_player --frames 120
 //   corvane_player --seconds 2 --fps 30
+//   corvane_player --frames 60 --frame-png final.png
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 #include "host/game.h"
 #include "lua/script_host.h"
+#include "render/camera_frame.h"
+#include "render/custom_post_process.h"
 #include "platform/bundle/asset_bundle.h"
 #include "resources/asset.h"
 #include "resources/updater.h"
@@ -35,6 +38,7 @@ struct Options {
     std::string data;
     std::string server;  // empty: start the sample game server on loopback
     bool noServer = false;
+    std::string framePng;  // where to write the final frame, if anywhere
 };
 
 void Usage() {
@@ -48,6 +52,7 @@ void Usage() {
         "  --server H:P   the game server to ask for versions (default: the sample server, started on loopback)\n"
         "  --no-server    start no server; the version check is skipped\n"
         "  --quiet        do not echo the console\n"
+        "  --frame-png F  write the main camera's final frame to the PNG file F\n"
         "Without --frames or --seconds the player runs 120 frames.\n"
         "Exit status: 0 when the run logged no error, 1 when it logged errors, 2 for a bad command line,\n"
         "3 when the data folder cannot be created.\n");
@@ -77,6 +82,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.server = next("--server");
         } else if (a == "--no-server") {
             o.noServer = true;
+        } else if (a == "--frame-png") {
+            o.framePng = next("--frame-png");
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--help" || a == "-h") {
@@ -135,6 +142,25 @@ int main(int argc, char** argv) {
     FrameLoop::RenderHooks() += track;
 
     long long frames = FrameLoop::RunRealTime(opt.frames, opt.seconds, opt.fps);
+    int frameStatus = 0;
+    if (!opt.framePng.empty()) {
+        Corvane::InstallCustomPostProcess();
+        if (auto cam = Corvane::FrameCamera()) {
+            try {
+                std::filesystem::path parent = std::filesystem::path(opt.framePng).parent_path();
+                if (!parent.empty()) std::filesystem::create_directories(parent);
+                Image frame = Corvane::WriteCameraFramePng(*cam, opt.framePng);
+                std::printf("player: final frame written to %s (%dx%d)\n", opt.framePng.c_str(), frame.Width(),
+                            frame.Height());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "corvane_player: cannot write the final frame: %s\n", e.what());
+                frameStatus = 4;
+            }
+        } else {
+            std::fprintf(stderr, "corvane_player: no main camera to render the final frame\n");
+            frameStatus = 4;
+        }
+    }
     FrameLoop::Quit();
     sampleServer.Stop();
 
@@ -153,5 +179,6 @@ int main(int argc, char** argv) {
     std::printf("player: script %s%s\n", !script.ran ? "not run" : script.ok ? "result: " : "failed",
                 script.ok ? script.result.c_str() : "");
     Corvane::Runtime::LuaScriptHost::Shutdown();
+    if (frameStatus) return frameStatus;
     return errors == 0 ? 0 : 1;
 }

@@ -10,6 +10,15 @@ namespace {
 Corvane::Platform::Vector2 ToFloat(Physics2D::FixedVector2 v) { return {v.x.ToFloat(), v.y.ToFloat()}; }
 }  // namespace
 
+void EngineDrawer::AddCircle(uint32_t argb, Vector2 centre, float radius) {
+    const float step = 6.28318531f / kCircleSegments;
+    for (int i = 0; i < kCircleSegments; ++i) {
+        const float a = step * static_cast<float>(i), b = step * static_cast<float>(i + 1);
+        AddLine(argb, {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)},
+                {centre.x + radius * std::cos(b), centre.y + radius * std::sin(b)});
+    }
+}
+
 BoxDrawer::BoxDrawer(EngineDrawer* target) : m_target(target) {
     if (target == nullptr) throw Corvane::Platform::NullReferenceException("target");
 }
@@ -25,14 +34,7 @@ void BoxDrawer::DrawSolidPolygon(const FixedVector2* vertices, int vertexCount, 
 }
 
 void BoxDrawer::DrawCircle(FixedVector2 center, Fixed radius, Color color) {
-    const Corvane::Platform::Vector2 c = ToFloat(center);
-    const float r = radius.ToFloat();
-    const float step = 6.28318531f / kCircleSegments;
-    for (int i = 0; i < kCircleSegments; ++i) {
-        const float a = step * static_cast<float>(i), b = step * static_cast<float>(i + 1);
-        m_target->AddLine(static_cast<uint32_t>(color.Value), {c.x + r * std::cos(a), c.y + r * std::sin(a)},
-                          {c.x + r * std::cos(b), c.y + r * std::sin(b)});
-    }
+    m_target->AddCircle(static_cast<uint32_t>(color.Value), ToFloat(center), radius.ToFloat());
 }
 
 void BoxDrawer::DrawSolidCircle(FixedVector2 center, Fixed radius, FixedVector2 axis, Color color) {

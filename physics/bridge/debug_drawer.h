@@ -23,6 +23,9 @@ public:
 
     void AddLine(uint32_t argb, Vector2 a, Vector2 b) { m_lines[argb].push_back({a, b}); }
     void AddPoint(uint32_t argb, Vector2 p) { m_points[argb].push_back(p); }
+    // A circle as a closed polyline of kCircleSegments lines.
+    void AddCircle(uint32_t argb, Vector2 centre, float radius);
+    static constexpr int kCircleSegments = 16;
     // Colour (ARGB) to its lines or points, in the order they came.
     const std::map<uint32_t, std::vector<Segment>>& Lines() const { return m_lines; }
     const std::map<uint32_t, std::vector<Vector2>>& Points() const { return m_points; }
@@ -43,7 +46,7 @@ public:
     using DrawFlag = Physics2D::Common::DrawFlag;
     using FixedVector2 = Physics2D::FixedVector2;
     using Fixed = Physics2D::Fixed;
-    static constexpr int kCircleSegments = 16;
+    static constexpr int kCircleSegments = EngineDrawer::kCircleSegments;
 
     // NullReferenceException for a null target.
     explicit BoxDrawer(EngineDrawer* target);

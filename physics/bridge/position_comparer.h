@@ -19,11 +19,12 @@ struct PositionComparer {
 
 // Bottom-up merge sort; an element moves ahead of an earlier one only when
 // compare(later, earlier) < 0, so ties keep their order and any comparer is safe.
+// scratch is working storage, reused across calls.
 template <class T, class Compare>
-void StableMergeSort(std::vector<T>& items, Compare compare) {
+void StableMergeSort(std::vector<T>& items, Compare compare, std::vector<T>& scratch) {
     const size_t n = items.size();
     if (n < 2) return;
-    std::vector<T> scratch(n);
+    scratch.resize(n);
     std::vector<T>* from = &items;
     std::vector<T>* to = &scratch;
     for (size_t width = 1; width < n; width *= 2) {
@@ -38,6 +39,12 @@ void StableMergeSort(std::vector<T>& items, Compare compare) {
         std::swap(from, to);
     }
     if (from != &items) items = *from;
+}
+
+template <class T, class Compare>
+void StableMergeSort(std::vector<T>& items, Compare compare) {
+    std::vector<T> scratch;
+    StableMergeSort(items, compare, scratch);
 }
 
 }  // namespace Ostrel

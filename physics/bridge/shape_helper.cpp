@@ -69,6 +69,7 @@ void FSHelper::ReturnShape(const std::shared_ptr<Shapes::Shape>& shape) {
 #include <cmath>
 
 #include "logging/log_util.h"
+#include "physics/bridge/not_null.h"
 #include "physics/common/transform.h"
 #include "physics/polygon/polygon_log.h"
 #include "physics/polygon/triangulate.h"
@@ -79,12 +80,6 @@ using Corvane::Platform::NullReferenceException;
 using Physics2D::FixedMath;
 
 namespace {
-
-template <class T>
-const T& NotNull(const T* p, const char* name) {
-    if (p == nullptr) throw NullReferenceException(name);
-    return *p;
-}
 
 Fixed F(float v) { return Fixed::FromFloat(v); }
 
@@ -169,6 +164,12 @@ FSHelper::PolygonShapes FSHelper::GetPolygonShapesByVerts(std::span<const FixedV
 
 std::vector<FSHelper::Vector2> FSHelper::GetPoints(FixedVector2 pos, Fixed angle, const Shapes::Shape& shape) {
     std::vector<Vector2> points;
+    GetPoints(pos, angle, shape, points);
+    return points;
+}
+
+void FSHelper::GetPoints(FixedVector2 pos, Fixed angle, const Shapes::Shape& shape, std::vector<Vector2>& points) {
+    points.clear();
     auto add = [&points](Fixed x, Fixed y) { points.push_back({x.ToFloat(), y.ToFloat()}); };
     if (shape.ShapeType() == Shapes::ShapeType::Circle) {
         const auto& circle = static_cast<const Shapes::CircleShape&>(shape);
@@ -182,11 +183,12 @@ std::vector<FSHelper::Vector2> FSHelper::GetPoints(FixedVector2 pos, Fixed angle
         Physics2D::Common::Transform xf;
         xf.Set(pos, angle);
         const Fixed s = xf.Rotation.Sin, c = xf.Rotation.Cos;
-        for (const FixedVector2& v : Shapes::PolygonShapeExtensions::GetVertices(static_cast<const Shapes::PolygonShape&>(shape))) {
+        const auto& polygon = static_cast<const Shapes::PolygonShape&>(shape);
+        for (int i = 0; i < polygon.Count; ++i) {
+            const FixedVector2 v = polygon.Vertices[i];
             add(c * v.x - s * v.y + pos.x, s * v.x + c * v.y + pos.y);
         }
     }
-    return points;
 }
 
 }  // namespace Ostrel

@@ -69,11 +69,14 @@ public:
     // Outline of a circle (12 points) or polygon placed at pos turned by angle
     // (radians); empty for edges and chains.
     static std::vector<Vector2> GetPoints(FixedVector2 pos, Fixed angle, const Shapes::Shape& shape);
+    // The same outline written into out (emptied first), reusing its storage.
+    static void GetPoints(FixedVector2 pos, Fixed angle, const Shapes::Shape& shape, std::vector<Vector2>& out);
 
     // Clip queries: intersect an outline with the solid fixtures of bodyB
     // (even-odd inside each set) and answer the centre of the nearest overlap
     // piece beyond startPos.x towards bodyB, or the mean of all centres when
-    // none lies beyond; (0, 0) without overlap.
+    // none lies beyond; (0, 0) without overlap. Their working storage is kept
+    // per thread, so warm queries do not allocate.
     using Body = Physics2D::Dynamics::Body;
     using Fixture = Physics2D::Dynamics::Fixture;
     using PointList = std::vector<Vector2>;

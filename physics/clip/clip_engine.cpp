@@ -402,7 +402,10 @@ bool ClipEngineBase::AddPath(const Path& pg, PolyType polyType, bool Closed) {
     if (bounds.right - bounds.left >= fixedRange || bounds.bottom - bounds.top >= fixedRange)
         throw ClipException("Coordinate outside allowed range");
 
-    std::vector<TEdge> edges(static_cast<size_t>(highI) + 1);
+    // The next free edge list; it counts as used only once the path is kept.
+    if (m_edgeLists == m_edges.size()) m_edges.emplace_back();
+    std::vector<TEdge>& edges = m_edges[m_edgeLists];
+    edges.assign(static_cast<size_t>(highI) + 1, TEdge{});
     bool IsFlat = true;
 
     edges[1].Curr = pg[1];
@@ -471,11 +474,11 @@ bool ClipEngineBase::AddPath(const Path& pg, PolyType polyType, bool Closed) {
             E = E->Next;
         }
         InsertLocalMinima(locMin);
-        m_edges.push_back(std::move(edges));
+        ++m_edgeLists;
         return true;
     }
 
-    m_edges.push_back(std::move(edges));
+    ++m_edgeLists;
     TEdge* EMin = nullptr;
 
     // Avoids an endless loop below for open paths whose ends match.
@@ -562,7 +565,8 @@ void ClipEngineBase::Clear() {
     m_MinimaList.clear();
     m_CurrentLM = 0;
     m_MinimaSorted = true;
-    m_edges.clear();
+    for (size_t i = 0; i < m_edgeLists; ++i) m_edges[i].clear();
+    m_edgeLists = 0;
     m_UseFullRange = false;
     m_HasOpenPaths = false;
     m_HasBounds = false;
@@ -580,7 +584,7 @@ void ClipEngineBase::Reset() {
     }
     m_CurrentLM = 0;
     if (m_MinimaList.empty()) return;
-    m_Scanbeam = std::priority_queue<cInt>();
+    m_Scanbeam.clear();
     for (const LocalMinima& lm : m_MinimaList) {
         InsertScanbeam(lm.Y);
         if (TEdge* e = lm.LeftBound) {
@@ -619,11 +623,18 @@ IntRect ClipEngineBase::GetBounds(const Paths& paths) {
     return result;
 }
 
+void ClipEngineBase::InsertScanbeam(cInt Y) {
+    m_Scanbeam.push_back(Y);
+    std::push_heap(m_Scanbeam.begin(), m_Scanbeam.end());
+}
+
 bool ClipEngineBase::PopScanbeam(cInt& Y) {
     if (m_Scanbeam.empty()) return false;
-    Y = m_Scanbeam.top();
-    m_Scanbeam.pop();
-    while (!m_Scanbeam.empty() && Y == m_Scanbeam.top()) m_Scanbeam.pop();
+    Y = m_Scanbeam.front();
+    do {
+        std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
+        m_Scanbeam.pop_back();
+    } while (!m_Scanbeam.empty() && Y == m_Scanbeam.front());
     return true;
 }
 
@@ -969,7 +980,11 @@ bool ClipEngine::Execute(ClipType clipType, PolyTree& polytree, PolyFillType Fil
 bool ClipEngine::Execute(ClipType clipType, Paths& solution, PolyFillType subjFillType, PolyFillType clipFillType) {
     if (m_ExecuteLocked) return false;
     if (m_HasOpenPaths) throw ClipException("Error: PolyTree struct is needed for open path clipping.");
-    solution.clear();
+    // The caller's paths become spares: emptied, their storage kept for the result.
+    while (!solution.empty()) {
+        m_SpareResults.push_back(std::move(solution.back()));
+        solution.pop_back();
+    }
     return ExecuteLocked(clipType, subjFillType, clipFillType, false, [&] { BuildResult(solution); });
 }
 
@@ -2010,20 +2025,25 @@ void ClipEngine::ReversePaths(Paths& polys) {
 }
 
 void ClipEngine::BuildResult(Paths& polyg) {
-    polyg.clear();
-    polyg.reserve(m_PolyOuts.size());
+    // Each path is refilled from a spare when there is one, reusing its storage.
     for (OutRec* outRec : m_PolyOuts) {
         if (outRec->Pts == nullptr) continue;
         OutPt* p = outRec->Pts->Prev;
         const int cnt = PointCount(p);
         if (cnt < 2) continue;
-        Path pg;
+        if (m_SpareResults.empty()) {
+            polyg.emplace_back();
+        } else {
+            polyg.push_back(std::move(m_SpareResults.back()));
+            m_SpareResults.pop_back();
+        }
+        Path& pg = polyg.back();
+        pg.clear();
         pg.reserve(cnt);
         for (int j = 0; j < cnt; j++) {
             pg.push_back(p->Pt);
             p = p->Prev;
         }
-        polyg.push_back(std::move(pg));
     }
 }
 

@@ -9,7 +9,9 @@
 //   c.AddPaths(clip, Ostrel::ptClip, true);  c.Execute(Ostrel::ctIntersection, solution);
 //
 // An engine owns copies of what it was given; results are written into the
-// caller's paths or PolyTree. One thread at a time per instance; the static
+// caller's paths or PolyTree. Clear() empties an engine for new paths and keeps
+// its storage, so an engine reused for many small jobs stops allocating once
+// warm (a Paths result also reuses the caller's inner paths). One thread at a time per instance; the static
 // operations are thread-agnostic. Throws ClipException (texts below) for a
 // coordinate outside the allowed range, an open clip path, open paths clipped
 // into a path list, and internal consistency failures of the scan.
@@ -18,7 +20,6 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
-#include <queue>
 #include <vector>
 
 #include "physics/common/fixed_types.h"
@@ -217,7 +218,7 @@ protected:
     bool PopLocalMinima(cInt Y, LocalMinima*& current);
     bool LocalMinimaPending() const { return m_CurrentLM < m_MinimaList.size(); }
     virtual void Reset();
-    void InsertScanbeam(cInt Y) { m_Scanbeam.push(Y); }
+    void InsertScanbeam(cInt Y);
     bool PopScanbeam(cInt& Y);
     OutRec* CreateOutRec();
     void DisposeAllOutRecs();
@@ -230,8 +231,12 @@ protected:
     size_t m_CurrentLM = 0;
     bool m_MinimaSorted = true;
     uint64_t m_MinimaSeq = 0;
+    // Edge lists of the paths added; the first m_edgeLists are in use, the
+    // rest keep their storage for later paths.
     std::vector<std::vector<TEdge>> m_edges;
-    std::priority_queue<cInt> m_Scanbeam;
+    size_t m_edgeLists = 0;
+    // Max-heap of scan-line Y values.
+    std::vector<cInt> m_Scanbeam;
     std::vector<OutRec*> m_PolyOuts;
     TEdge* m_ActiveEdges = nullptr;
     bool m_UseFullRange = false;
@@ -374,6 +379,8 @@ private:
     bool m_UsingPolyTree = false;
     bool m_ReverseSolution = false;
     bool m_StrictlySimple = false;
+    // Emptied result paths of earlier runs, kept with their storage.
+    Paths m_SpareResults;
 };
 
 }  // namespace Ostrel

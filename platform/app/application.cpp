@@ -1,5 +1,7 @@
 #include "platform/app/application.h"
 
+#include <cmath>
+
 #include "platform/base/statics.h"
 #include "platform/loop/frame_loop.h"
 
@@ -16,6 +18,7 @@ struct AppState {
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
     int sleepTimeout = Screen::SystemSetting;
     int width = 1920, height = 1080;
+    bool fullScreen = true;
     int textInputInits = 0;
     std::string operatingSystem = "Linux";
 };
@@ -55,6 +58,11 @@ void Screen::SetSize(int width, int height) {
     A().width = width;
     A().height = height;
 }
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+    SetSize(width, height);
+    A().fullScreen = fullScreen;
+}
+bool Screen::FullScreen() { return A().fullScreen; }
 float Screen::Dpi() { return 160.0f; }
 
 const std::string& SystemInfo::OperatingSystem() { return A().operatingSystem; }
@@ -68,6 +76,22 @@ Ref<Camera> Camera::Main() {
         if (auto o = cam->GetSceneObject().Get(); o && o->CompareTag("MainCamera")) return Ref<Camera>(cam);
     }
     return {};
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+    Vector3 eye{};
+    Quaternion rot{};
+    if (auto t = GetTransform()) {
+        eye = t->Position();
+        rot = t->Rotation();
+    }
+    Vector3 local = Rotate(Conjugate(rot), world - eye);
+    float tanHalf = std::tan(m_fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    float aspect = Screen::Height() > 0 ? static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()) : 1.0f;
+    if (local.z == 0.0f || tanHalf == 0.0f) return {0.5f, 0.5f, local.z};
+    float x = local.x / (local.z * tanHalf * aspect);
+    float y = local.y / (local.z * tanHalf);
+    return {(x + 1.0f) * 0.5f, (y + 1.0f) * 0.5f, local.z};
 }
 
 void TextInputPlugin::Init() { ++A().textInputInits; }

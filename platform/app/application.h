@@ -8,7 +8,9 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/scene/math_types.h"
 #include "platform/scene/scene_object.h"
@@ -64,6 +66,9 @@ public:
     static int Width();
     static int Height();
     static void SetSize(int width, int height);
+    // The player's chosen resolution; the screen then reports that size.
+    static void SetResolution(int width, int height, bool fullScreen);
+    static bool FullScreen();
     static float Dpi();
 };
 
@@ -90,18 +95,32 @@ public:
     // Vertical field of view in degrees.
     float FieldOfView() const { return m_fieldOfView; }
     void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
+    // A world point in the camera's viewport: x and y 0..1 across the view
+    // (perspective, looking along the transform's z axis, the screen's aspect
+    // ratio), z its distance along the view axis.
+    Vector3 WorldToViewportPoint(Vector3 world) const;
+    // The render pipeline replaces NaN and infinite colours before post-processing.
+    bool StopNaN() const { return m_stopNaN; }
+    void SetStopNaN(bool on) { m_stopNaN = on; }
     bool WantsFrameCalls() const override { return false; }
 
 private:
+    bool m_stopNaN = false;
     Color m_background{0.19f, 0.30f, 0.47f, 0.0f};
     float m_fieldOfView = 60.0f;
     int m_cullingMask = -1;
     bool m_postProcessing = true;
 };
 
-// A post-processing volume; the render layer reads its profile.
+class VolumeComponent;
+
+// A post-processing volume; the render layer blends its profile's components
+// (enabled volumes, lower priority first, each by its weight).
 class Volume : public Component {
 public:
+    int priority = 0;
+    std::vector<std::shared_ptr<VolumeComponent>> components;
+
     bool IsGlobal() const { return m_global; }
     void SetIsGlobal(bool g) { m_global = g; }
     float Weight() const { return m_weight; }

@@ -9,8 +9,14 @@
 //   java.Call(activity, "getApplicationContext", "()Landroid/content/Context;", {});
 //
 // Class names are dotted. A Java exception surfaces as JavaException with the
-// exception's text. Backends say which threads may call them; the recording
-// backend is safe from any thread.
+// exception's toString(). Every backend may be called from any thread: a
+// thread is attached on its first call and detached when it ends;
+// AttachCurrentThread / DetachCurrentThread make that explicit.
+//
+// Objects a call returns live until the bridge goes, unless a local frame
+// (JavaLocalFrame) is open on the calling thread: then they belong to the
+// innermost frame and are released when it ends, and a later use of one
+// throws InvalidOperationException.
 #pragma once
 
 #include <cstdint>
@@ -104,10 +110,37 @@ public:
     virtual JavaValue Call(const JavaObject& target, const std::string& method, const std::string& descriptor,
                            const JavaArgs& args) = 0;
 
+    virtual void AttachCurrentThread() = 0;
+    // Releases the objects of the thread's open frames, then detaches it.
+    virtual void DetachCurrentThread() = 0;
+    virtual void PushLocalFrame() = 0;
+    // Without an open frame on the thread: InvalidOperationException.
+    virtual void PopLocalFrame() = 0;
+
     // The process's bridge (a recording backend until another is set).
     static JavaBridge& Current();
     static std::shared_ptr<JavaBridge> CurrentShared();
     static void SetCurrent(std::shared_ptr<JavaBridge> bridge);
 };
+
+// One local frame for the scope of the object, on the current bridge or a given one.
+class JavaLocalFrame {
+public:
+    explicit JavaLocalFrame(std::shared_ptr<JavaBridge> bridge = JavaBridge::CurrentShared())
+        : m_bridge(std::move(bridge)) {
+        m_bridge->PushLocalFrame();
+    }
+    ~JavaLocalFrame() { m_bridge->PopLocalFrame(); }
+    JavaLocalFrame(const JavaLocalFrame&) = delete;
+    JavaLocalFrame& operator=(const JavaLocalFrame&) = delete;
+
+private:
+    std::shared_ptr<JavaBridge> m_bridge;
+};
+
+// The text of the InvalidOperationException for an object used after its frame ended.
+inline constexpr const char* kReleasedJavaObject = "The Java object was released with its local frame.";
+// The text of the InvalidOperationException for PopLocalFrame without an open frame.
+inline constexpr const char* kNoLocalFrame = "No local frame is open on this thread.";
 
 }  // namespace Corvane::Platform

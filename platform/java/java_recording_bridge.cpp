@@ -1,6 +1,7 @@
 #include "platform/java/java_recording_bridge.h"
 
 #include "platform/base/statics.h"
+#include "platform/java/java_signature.h"
 
 namespace Corvane::Platform {
 
@@ -37,7 +38,24 @@ JavaValue RecordingJavaBridge::Answered(const std::string& className, const std:
     auto key = std::make_pair(className, member);
     if (auto t = m_throws.find(key); t != m_throws.end()) throw JavaException(t->second);
     auto a = m_answers.find(key);
-    return a == m_answers.end() ? JavaValue() : a->second;
+    return Returned(a == m_answers.end() ? JavaValue() : a->second);
+}
+
+// A returned object is a fresh reference, owned by the thread's innermost frame if one is open.
+JavaValue RecordingJavaBridge::Returned(JavaValue value) {
+    JavaObject o = value.Object();
+    if (!o) return value;
+    m_released.erase(o.Id());
+    auto f = m_frames.find(std::this_thread::get_id());
+    if (f != m_frames.end() && !f->second.empty()) f->second.back().push_back(o.Id());
+    return value;
+}
+
+void RecordingJavaBridge::CheckLive(const JavaObject& target, const JavaArgs& args) const {
+    auto released = [this](const JavaObject& o) { return o && m_released.count(o.Id()) > 0; };
+    bool stale = released(target);
+    for (const auto& a : args) stale = stale || released(a.Object());
+    if (stale) throw InvalidOperationException(kReleasedJavaObject);
 }
 
 JavaObject RecordingJavaBridge::FindClass(const std::string& className) {
@@ -51,15 +69,18 @@ JavaObject RecordingJavaBridge::FindClass(const std::string& className) {
 
 JavaObject RecordingJavaBridge::NewObject(const std::string& className, const std::string& descriptor,
                                           const JavaArgs& args) {
+    JavaSignature::OfMethod(descriptor).CheckArguments(args);
     std::lock_guard g(m_lock);
     m_calls.push_back({CallKind::NewObject, className, 0, "<init>", descriptor, args});
     if (m_missing.count(className)) throw JavaException("java.lang.NoClassDefFoundError: " + className);
+    CheckLive({}, args);
     if (auto t = m_throws.find({className, "<init>"}); t != m_throws.end()) throw JavaException(t->second);
-    return JavaObject(m_nextId++, className);
+    return Returned(JavaObject(m_nextId++, className)).Object();
 }
 
 JavaValue RecordingJavaBridge::GetStaticField(const std::string& className, const std::string& field,
                                               const std::string& descriptor) {
+    JavaSignature::OfField(descriptor);
     std::lock_guard g(m_lock);
     m_calls.push_back({CallKind::GetStaticField, className, 0, field, descriptor, {}});
     return Answered(className, field);
@@ -67,17 +88,52 @@ JavaValue RecordingJavaBridge::GetStaticField(const std::string& className, cons
 
 JavaValue RecordingJavaBridge::CallStatic(const std::string& className, const std::string& method,
                                           const std::string& descriptor, const JavaArgs& args) {
+    JavaSignature::OfMethod(descriptor).CheckArguments(args);
     std::lock_guard g(m_lock);
     m_calls.push_back({CallKind::CallStatic, className, 0, method, descriptor, args});
+    CheckLive({}, args);
     return Answered(className, method);
 }
 
 JavaValue RecordingJavaBridge::Call(const JavaObject& target, const std::string& method,
                                     const std::string& descriptor, const JavaArgs& args) {
     if (!target) throw NullReferenceException();
+    JavaSignature::OfMethod(descriptor).CheckArguments(args);
     std::lock_guard g(m_lock);
     m_calls.push_back({CallKind::Call, target.ClassName(), target.Id(), method, descriptor, args});
+    CheckLive(target, args);
     return Answered(target.ClassName(), method);
+}
+
+void RecordingJavaBridge::AttachCurrentThread() {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::AttachCurrentThread, {}, 0, {}, {}, {}});
+}
+
+void RecordingJavaBridge::DetachCurrentThread() {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::DetachCurrentThread, {}, 0, {}, {}, {}});
+    auto f = m_frames.find(std::this_thread::get_id());
+    if (f == m_frames.end()) return;
+    for (const auto& frame : f->second) m_released.insert(frame.begin(), frame.end());
+    m_frames.erase(f);
+}
+
+void RecordingJavaBridge::PushLocalFrame() {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::PushLocalFrame, {}, 0, {}, {}, {}});
+    m_frames[std::this_thread::get_id()].emplace_back();
+}
+
+void RecordingJavaBridge::PopLocalFrame() {
+    std::lock_guard g(m_lock);
+    m_calls.push_back({CallKind::PopLocalFrame, {}, 0, {}, {}, {}});
+    auto f = m_frames.find(std::this_thread::get_id());
+    if (f == m_frames.end() || f->second.empty())
+        throw InvalidOperationException(kNoLocalFrame);
+    m_released.insert(f->second.back().begin(), f->second.back().end());
+    f->second.pop_back();
+    if (f->second.empty()) m_frames.erase(f);
 }
 
 JavaObject RecordingJavaBridge::MakeObject(const std::string& className) {

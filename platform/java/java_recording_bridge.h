@@ -10,13 +10,16 @@
 //
 // Unanswered calls give Java null (or void); objects and classes are handles
 // the bridge numbers itself. A scripted JavaException is thrown by the call it
-// answers. Safe from any thread.
+// answers. Thread attachment and local frames are recorded too; an object
+// returned inside a frame is released with it, as on a JVM, until a later
+// call returns it again. Safe from any thread.
 #pragma once
 
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/java/java_bridge.h"
 
@@ -24,7 +27,10 @@ namespace Corvane::Platform {
 
 class RecordingJavaBridge : public JavaBridge {
 public:
-    enum class CallKind { FindClass, NewObject, GetStaticField, CallStatic, Call };
+    enum class CallKind {
+        FindClass, NewObject, GetStaticField, CallStatic, Call,
+        AttachCurrentThread, DetachCurrentThread, PushLocalFrame, PopLocalFrame
+    };
     struct Record {
         CallKind Kind;
         std::string ClassName;  // the class, or the target object's class
@@ -42,6 +48,10 @@ public:
                          const JavaArgs& args) override;
     JavaValue Call(const JavaObject& target, const std::string& method, const std::string& descriptor,
                    const JavaArgs& args) override;
+    void AttachCurrentThread() override;
+    void DetachCurrentThread() override;
+    void PushLocalFrame() override;
+    void PopLocalFrame() override;
 
     // A new object handle of a class.
     JavaObject MakeObject(const std::string& className);
@@ -58,6 +68,10 @@ public:
 
 private:
     JavaValue Answered(const std::string& className, const std::string& member);
+    JavaValue Returned(JavaValue value);
+    void CheckLive(const JavaObject& target, const JavaArgs& args) const;
+    std::map<std::thread::id, std::vector<std::vector<std::uint64_t>>> m_frames;
+    std::set<std::uint64_t> m_released;
     mutable std::mutex m_lock;
     std::vector<Record> m_calls;
     std::map<std::pair<std::string, std::string>, JavaValue> m_answers;

@@ -21,7 +21,14 @@ constexpr State Seeded(std::uint32_t seed) {
 // Fixed start-up seed, so runs repeat unless the game seeds itself.
 constexpr std::uint32_t kDefaultSeed = 0x2545F491u;
 constinit State g_state = Seeded(kDefaultSeed);
-const bool kReset = RegisterResetHook([] { g_state = Seeded(kDefaultSeed); });
+Random::IntRangeSource& Source() {
+    static Random::IntRangeSource s;
+    return s;
+}
+const bool kReset = RegisterResetHook([] {
+    g_state = Seeded(kDefaultSeed);
+    Source() = nullptr;
+});
 
 }  // namespace
 
@@ -36,7 +43,19 @@ std::uint32_t Random::NextUInt() {
     return g_state.w;
 }
 
+void Random::SetIntRangeSource(IntRangeSource source) { Source() = std::move(source); }
+
+std::int64_t Random::Range(std::int64_t min, std::int64_t max) {
+    if (auto& s = Source()) return s(min, max);
+    if (min == max) return min;
+    std::uint64_t r = (static_cast<std::uint64_t>(NextUInt()) << 32) | NextUInt();
+    // Spans are computed in unsigned arithmetic, which cannot overflow.
+    if (min < max) return static_cast<std::int64_t>(static_cast<std::uint64_t>(min) + r % (static_cast<std::uint64_t>(max) - static_cast<std::uint64_t>(min)));
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(min) - r % (static_cast<std::uint64_t>(min) - static_cast<std::uint64_t>(max)));
+}
+
 std::int32_t Random::Range(std::int32_t min, std::int32_t max) {
+    if (auto& s = Source()) return static_cast<std::int32_t>(s(min, max));
     if (min == max) return min;
     std::uint32_t r = NextUInt();
     if (min < max) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/scene/math_types.h"
 
@@ -16,6 +17,8 @@ public:
     static void InitState(std::int32_t seed);
     // min inclusive, max exclusive; min when equal; (max, min] when max < min.
     static std::int32_t Range(std::int32_t min, std::int32_t max);
+    // The same rule over 64-bit ends.
+    static std::int64_t Range(std::int64_t min, std::int64_t max);
     // Both ends inclusive.
     static float Range(float min, float max);
     // Uniform in [0, 1].
@@ -23,6 +26,12 @@ public:
     // A point inside (or on) the unit circle.
     static Vector2 InsideUnitCircle();
     static std::uint32_t NextUInt();
+
+    // Replaces what both integer ranges draw (a test's scripted values, say);
+    // the source is called as source(min, max) and its answer returned as is.
+    // An empty source, or a reset of the statics, restores the generator.
+    using IntRangeSource = std::function<std::int64_t(std::int64_t min, std::int64_t max)>;
+    static void SetIntRangeSource(IntRangeSource source);
 };
 
 }  // namespace Corvane::Platform

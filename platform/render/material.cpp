@@ -104,6 +104,7 @@ Ref<Shader> Shader::Find(const std::string& name) {
     auto it = Shaders().byName.find(name);
     return it == Shaders().byName.end() ? Ref<Shader>() : Ref<Shader>(it->second);
 }
+void Shader::Unregister(const std::string& name) { Shaders().byName.erase(name); }
 int Shader::FindPassByTag(const std::string& tag) const {
     for (size_t i = 0; i < m_passes.size(); ++i) {
         auto it = m_passes[i].tags.find("LightMode");

@@ -90,6 +90,8 @@ public:
     static Ref<Shader> Register(const std::string& name, std::vector<ShaderPass> passes);
     // None when no shader of that name is registered.
     static Ref<Shader> Find(const std::string& name);
+    // Forgets the shader of that name; materials made from it keep it.
+    static void Unregister(const std::string& name);
 
     int PassCount() const { return static_cast<int>(m_passes.size()); }
     const ShaderPass& Pass(int i) const { return m_passes.at(static_cast<size_t>(i)); }

@@ -5,6 +5,7 @@ namespace Corvane::Platform {
 void ScriptableRenderer::Render(ScriptableRenderContext& context, const RenderingData& data) {
     m_queue.clear();
     for (auto& f : m_features) f->AddRenderPasses(*this, data);
+    EnqueueBuiltInPasses(data);
     std::stable_sort(m_queue.begin(), m_queue.end(),
                      [](auto* a, auto* b) { return a->renderPassEvent < b->renderPassEvent; });
     m_last = m_queue;
@@ -43,6 +44,19 @@ void VolumeComponent::BlendFrom(const VolumeComponent& from, float weight) {
             float w = std::clamp(weight, 0.0f, 1.0f);
             floats[i]->value += (from.floats[i]->value - floats[i]->value) * w;
         }
+    for (size_t i = 0; i < vectors.size() && i < from.vectors.size(); ++i)
+        if (from.vectors[i]->overrideState) {
+            vectors[i]->overrideState = true;
+            float w = std::clamp(weight, 0.0f, 1.0f);
+            Vector4& a = vectors[i]->value;
+            const Vector4& b = from.vectors[i]->value;
+            a = {a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w, a.w + (b.w - a.w) * w};
+        }
+    for (size_t i = 0; i < textures.size() && i < from.textures.size(); ++i)
+        if (from.textures[i]->overrideState) {
+            textures[i]->overrideState = true;
+            if (weight > 0) textures[i]->value = from.textures[i]->value;
+        }
 }
 
 std::shared_ptr<RenderPipelineAsset>& RenderPipelineAsset::Active() {
@@ -80,7 +94,7 @@ void VolumeManager::Remove(const std::shared_ptr<Volume>& v) {
 std::vector<const Volume*> VolumeManager::Sorted() const {
     std::vector<const Volume*> out;
     for (auto& v : m_volumes)
-        if (v->enabled) out.push_back(v.get());
+        if (v->Enabled()) out.push_back(v.get());
     std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->priority < b->priority; });
     return out;
 }

@@ -9,10 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/app/application.h"
+#include "platform/render/quality_overrides.h"
 #include "platform/render/render_context.h"
 
 namespace Corvane::Platform {
@@ -33,6 +36,12 @@ struct CameraData {
     int pixelWidth = 1, pixelHeight = 1;
     float renderScale = 1;
     bool postProcessEnabled = true;
+    AntialiasingMode antialiasing = AntialiasingMode::None;
+    AntialiasingQuality antialiasingQuality = AntialiasingQuality::High;
+    // Replace NaN and infinite colour values before post-processing.
+    bool stopNaN = false;
+    // What the opaque pass clears the colour target to.
+    Vector4 clearColor{0, 0, 0, 1};
     // Pixel size times render scale, at least 1.
     int ScaledPixelWidth() const { return std::max(1, static_cast<int>(pixelWidth * renderScale)); }
     int ScaledPixelHeight() const { return std::max(1, static_cast<int>(pixelHeight * renderScale)); }
@@ -68,14 +77,16 @@ struct RenderingData {
     std::vector<RendererItem> renderers;  // what culling kept, in sorted order
 };
 
-// The active pipeline settings: render scale and opaque-texture downsampling.
+// The active pipeline settings: render scale, opaque-texture downsampling and
+// main-light shadows. The readers ask the installed QualityOverrides.
 struct RenderPipelineAsset {
     float renderScale = 1;
     int opaqueDownsampling = 1;
-    // Set while something overrides the scale; reads give it instead.
-    bool scaleOverridden = false;
-    float overrideScale = 1;
-    float RenderScale() const { return scaleOverridden ? overrideScale : renderScale; }
+    bool supportsMainLightShadows = true;
+    int mainLightShadowmapResolution = 2048;
+    float RenderScale() const;
+    bool SupportsMainLightShadows() const;
+    int MainLightShadowmapResolution() const;
     // Null when no pipeline settings asset is active.
     static std::shared_ptr<RenderPipelineAsset>& Active();
 };
@@ -111,13 +122,19 @@ public:
         f->Create();
         m_features.push_back(std::move(f));
     }
+    virtual ~ScriptableRenderer() = default;
     void EnqueuePass(ScriptableRenderPass* pass) { m_queue.push_back(pass); }
     RenderTargetIdentifier cameraColorTarget() const { return RenderTargetIdentifier::CameraTarget(); }
     // Enqueues every feature's passes, then runs them in event order (stable):
     // set-up and configure into one buffer, then execute; the clean-ups of
     // every pass run after the last pass.
-    void Render(ScriptableRenderContext& context, const RenderingData& data);
+    virtual void Render(ScriptableRenderContext& context, const RenderingData& data);
     const std::vector<ScriptableRenderPass*>& LastPasses() const { return m_last; }
+
+protected:
+    // Runs after every feature enqueued its passes, so at an equal event the
+    // features' passes come first.
+    virtual void EnqueueBuiltInPasses(const RenderingData&) {}
 
 private:
     std::vector<std::shared_ptr<ScriptableRendererFeature>> m_features;
@@ -135,7 +152,10 @@ struct VolumeParameter {
     explicit VolumeParameter(T v, bool over = false) : value(v), overrideState(over) {}
     VolumeParameter(T v, T lo, T hi, bool over = false) : value(v), overrideState(over), min(lo), max(hi), clamped(true) {}
     void Set(T v) {
-        value = clamped ? std::clamp(v, min, max) : v;
+        if constexpr (std::is_arithmetic_v<T>)
+            value = clamped ? std::clamp(v, min, max) : v;
+        else
+            value = std::move(v);
     }
     void Override(T v) {
         overrideState = true;
@@ -146,33 +166,34 @@ using BoolParameter = VolumeParameter<bool>;
 using ClampedIntParameter = VolumeParameter<int>;
 using ClampedFloatParameter = VolumeParameter<float>;
 using FloatParameter = VolumeParameter<float>;
+// Colours and vectors (a 2D vector leaves z and w at 0).
+using ColorParameter = VolumeParameter<Vector4>;
+using VectorParameter = VolumeParameter<Vector4>;
+using TextureParameter = VolumeParameter<Ref<Texture>>;
 
 class VolumeComponent {
 public:
     virtual ~VolumeComponent() = default;
     virtual bool IsActive() const { return true; }
     virtual bool IsTileCompatible() const { return false; }
-    // Blends each overridden parameter of `from` into this one: floats by
-    // weight, other kinds take the value once the weight is above 0.
+    // Blends each overridden parameter of `from` into this one: floats and
+    // vectors by weight, other kinds take the value once the weight is above 0.
     void BlendFrom(const VolumeComponent& from, float weight);
     // Parameters in declaration order.
     std::vector<VolumeParameter<bool>*> bools;
     std::vector<VolumeParameter<int>*> ints;
     std::vector<VolumeParameter<float>*> floats;
+    std::vector<VolumeParameter<Vector4>*> vectors;
+    std::vector<VolumeParameter<Ref<Texture>>*> textures;
 
 protected:
     void Register(VolumeParameter<bool>& p) { bools.push_back(&p); }
     void Register(VolumeParameter<int>& p) { ints.push_back(&p); }
     void Register(VolumeParameter<float>& p) { floats.push_back(&p); }
+    void Register(VolumeParameter<Vector4>& p) { vectors.push_back(&p); }
+    void Register(VolumeParameter<Ref<Texture>>& p) { textures.push_back(&p); }
 };
 
-// A volume: its components, a priority and a weight.
-struct Volume {
-    int priority = 0;
-    float weight = 1;
-    bool enabled = true;
-    std::vector<std::shared_ptr<VolumeComponent>> components;
-};
 
 // The blended values of every enabled volume, low priority first.
 class VolumeManager {
@@ -189,8 +210,19 @@ public:
             for (auto& c : v->components)
                 if (auto t = std::dynamic_pointer_cast<T>(c)) {
                     if (!out) out = std::make_shared<T>();
-                    out->BlendFrom(*t, v->weight);
+                    out->BlendFrom(*t, v->Weight());
                 }
+        return out;
+    }
+
+    // The components of type T of every enabled volume, lower priority first
+    // (for plain fields that do not blend).
+    template <class T>
+    std::vector<std::shared_ptr<T>> Components() const {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto* v : Sorted())
+            for (auto& c : v->components)
+                if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(std::move(t));
         return out;
     }
 

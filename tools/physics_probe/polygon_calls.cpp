@@ -50,10 +50,6 @@ const char* WindingName(Vertices::WindingOrder w) {
     return w == Vertices::WindingOrder::Clockwise ? "Clockwise" : "CounterClockwise";
 }
 
-int ToInt(const Json& v) {
-    if (!v.is_number_integer()) throw FormatException("Expected an integer.");
-    return v.get<int>();
-}
 bool ToBool(const Json& v) {
     if (!v.is_boolean()) throw FormatException("Expected true or false.");
     return v.get<bool>();

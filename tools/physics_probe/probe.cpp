@@ -118,6 +118,11 @@ Json FromPolygons(const std::vector<Vertices>& pieces) {
     return out;
 }
 
+int ToInt(const Json& v) {
+    if (!v.is_number_integer()) throw FormatException("Expected an integer.");
+    return v.get<int>();
+}
+
 const Json& Arg(const Json& args, size_t index) {
     if (index >= args.size()) throw FormatException("Missing argument " + std::to_string(index + 1) + ".");
     return args[index];

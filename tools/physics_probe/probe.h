@@ -80,6 +80,7 @@ private:
 namespace ProbeValues {
 Platform::Fixed ToFixed(const Json& v);
 Json FromFixed(Platform::Fixed f);
+int ToInt(const Json& v);
 Platform::FixedVector2 ToPoint(const Json& v);
 Json FromPoint(const Platform::FixedVector2& p);
 // An array of points, {"outline": [...], "holes": [[...], ...]}, or the id of a kept Vertices.
@@ -90,7 +91,9 @@ const Json& Arg(const Json& args, size_t index);
 }  // namespace ProbeValues
 
 void RegisterPolygonCalls(Probe& probe);
+// The bridge's calls; RegisterBridgeCalls also registers the stateful ones.
 void RegisterBridgeCalls(Probe& probe);
+void RegisterBridgeObjectCalls(Probe& probe);
 
 // An SVG picture of an outline (black) and its pieces (filled, one colour each).
 std::string DrawSvg(const Probe::Drawing& drawing);

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "physics/bridge/bound_base.h"
 #include "physics/bridge/constraints.h"
 #include "physics/bridge/debug_drawer.h"
 #include "physics/bridge/engine_settings.h"
@@ -10,6 +11,8 @@
 #include "physics/bridge/shape_helper.h"
 #include "physics/dynamics/tests/test_world.h"
 #include "platform/base/errors.h"
+#include "platform/base/statics.h"
+#include "platform/loop/frame_loop.h"
 #include "testing/console_capture.h"
 #include "testing/throws.h"
 
@@ -287,3 +290,79 @@ TEST(DebugDrawing, WorldShapesBecomeLinesPerColour) {
 
 }  // namespace
 }  // namespace Ostrel::Physics2D
+
+namespace Ostrel {
+namespace {
+
+using Corvane::Platform::FrameLoop;
+using Corvane::Platform::SceneObject;
+using Corvane::Platform::Vector2;
+using Corvane::Platform::Vector3;
+
+// Every line end of the one colour drawn, in order.
+std::vector<Vector2> Ends(const EngineDrawer& lines) {
+    std::vector<Vector2> ends;
+    for (const auto& [colour, segments] : lines.Lines()) {
+        for (const auto& [a, b] : segments) ends.insert(ends.end(), {a, b});
+    }
+    return ends;
+}
+
+TEST(BoundOutlines, FollowTheObjectsTransformEveryFrameUnlessHidden) {
+    Corvane::Platform::ResetAllStatics();
+    auto lines = SceneObject::Create("lines")->AddComponent<EngineDrawer>();
+    auto go = SceneObject::Create("bound");
+    go->GetTransform()->SetLocalPosition({10, 0, 0});
+    go->GetTransform()->SetLocalRotation(Corvane::Platform::QuaternionFromEuler({0, 0, 90}));
+    auto rect = go->AddComponent<BoundRect>();
+    rect->size = {2, 1};
+    rect->drawer = lines;
+
+    FrameLoop::Step(1.0f / 60);
+    // Local corners (-1, -0.5), (1, -0.5), (1, 0.5), (-1, 0.5) turned 90 degrees, then moved by (10, 0).
+    const std::vector<Vector2> corners{{10.5f, -1}, {10.5f, 1}, {9.5f, 1}, {9.5f, -1}};
+    auto ends = Ends(*lines);
+    ASSERT_EQ(ends.size(), 8u);
+    ASSERT_EQ(lines->Lines().begin()->first, 0xFF00FF00u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(ends[2 * i].x, corners[i].x, 1e-5);
+        EXPECT_NEAR(ends[2 * i].y, corners[i].y, 1e-5);
+        EXPECT_NEAR(ends[2 * i + 1].x, corners[(i + 1) % 4].x, 1e-5);
+        EXPECT_NEAR(ends[2 * i + 1].y, corners[(i + 1) % 4].y, 1e-5);
+    }
+
+    lines->Clear();
+    rect->Hide = true;
+    FrameLoop::Step(1.0f / 60);
+    EXPECT_TRUE(lines->Lines().empty()) << "hidden";
+
+    rect->Hide = false;
+    SceneObject::Destroy(lines->GetSceneObject());
+    FrameLoop::Step(1.0f / 60);
+    FrameLoop::Step(1.0f / 60);  // a destroyed drawer is skipped without error
+}
+
+TEST(BoundOutlines, CircleRadiusScalesWithTheLargerAxis) {
+    Corvane::Platform::ResetAllStatics();
+    auto lines = SceneObject::Create("lines")->AddComponent<EngineDrawer>();
+    auto go = SceneObject::Create("bound");
+    go->GetTransform()->SetLocalPosition({1, 2, 0});
+    go->GetTransform()->SetLocalScale({2, -3, 1});
+    auto circle = go->AddComponent<BoundCircle>();
+    circle->offset = {1, 0};
+    circle->color = 0xFFFF0000u;
+    circle->drawer = lines;
+
+    FrameLoop::Step(1.0f / 60);
+    ASSERT_EQ(lines->Lines().count(0xFFFF0000u), 1u);
+    auto ends = Ends(*lines);
+    ASSERT_EQ(ends.size(), 2u * EngineDrawer::kCircleSegments);
+    for (const Vector2& p : ends) {
+        // Centre: offset (1, 0) scaled by (2, -3), then moved by (1, 2); radius 0.5 * 3.
+        EXPECT_NEAR(std::hypot(p.x - 3, p.y - 2), 1.5f, 1e-5);
+    }
+}
+
+}  // namespace
+}  // namespace Ostrel

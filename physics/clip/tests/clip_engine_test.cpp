@@ -218,6 +218,43 @@ TEST(ClipEngine, FullRangeMatchesSmallRangeResults) {
     }
 }
 
+TEST(ClipEngine, AClearedEngineAnswersAsAFreshOneAndRefillsTheCallersPaths) {
+    // Jobs of different sizes through one engine and one result list: stale
+    // edges, scan lines or result paths from an earlier job must not show.
+    struct Job {
+        const char* name;
+        Paths subject, clip;
+        ClipType type;
+    };
+    const Path star{{0, 50}, {40, 40}, {50, 0}, {60, 40}, {100, 50}, {60, 60}, {50, 100}, {40, 60}};
+    const Path bar{{10, -5}, {90, 45}, {80, 60}, {0, 10}};
+    const Job jobs[] = {
+        {"three pieces", {Rect(0, 0, 10, 10), Rect(20, 0, 30, 10), Rect(40, 0, 50, 10)}, {Rect(5, -5, 45, 5)}, ctIntersection},
+        {"one piece after three", {Rect(0, 0, 10, 10)}, {Rect(5, 5, 15, 15)}, ctIntersection},
+        {"star and bar", {star}, {bar}, ctXor},
+        {"a flat path adds nothing", {{{0, 0}, {10, 0}, {20, 0}}}, {Rect(0, 0, 5, 5)}, ctUnion},
+        {"nothing overlaps", {Rect(0, 0, 1, 1)}, {Rect(5, 5, 6, 6)}, ctIntersection},
+        {"star against two", {star}, {Rect(0, 0, 45, 45), Rect(55, 55, 100, 100)}, ctDifference},
+    };
+    ClipEngine reused;
+    Paths out{{{7, 7}, {8, 8}}};  // the caller's old content goes
+    for (int round = 0; round < 2; ++round) {
+        for (const Job& job : jobs) {
+            SCOPED_TRACE(job.name);
+            ClipEngine fresh;
+            fresh.AddPaths(job.subject, ptSubject, true);
+            fresh.AddPaths(job.clip, ptClip, true);
+            Paths expected;
+            ASSERT_TRUE(fresh.Execute(job.type, expected, pftNonZero));
+            reused.Clear();
+            reused.AddPaths(job.subject, ptSubject, true);
+            reused.AddPaths(job.clip, ptClip, true);
+            ASSERT_TRUE(reused.Execute(job.type, out, pftNonZero));
+            EXPECT_EQ(out, expected);
+        }
+    }
+}
+
 TEST(ClipEngine, RefusalsAndErrors) {
     ClipEngine c;
     EXPECT_THAT([&] { c.AddPath({{0, 0}, {10, 10}}, ptClip, false); }, ThrowsExactly<ClipException>("AddPath: Open paths must be subject."));

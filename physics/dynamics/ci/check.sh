@@ -22,6 +22,7 @@ source physics/ci/build_lib.sh
 
 sources=(
   physics/dynamics/tools/scene_runner.cpp
+  physics/dynamics/tools/runner.cpp
   physics/dynamics/tools/scene.cpp
   platform/base/statics.cpp
   platform/fixed/fixed.cpp

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,81 @@ TEST_F(ProbeTest, BridgeCallsAnswerRawUnitsAndHitPoints) {
     EXPECT_NEAR(hit[1].get<double>(), 0, 1e-4);
     EXPECT_EQ(Ask(R"({"call":"FSHelper.ClipRectangle","args":[0,0,1,1,{"fixtures":[{"circle":0}]}]})")["error"]["type"],
               "FormatException");
+}
+
+TEST_F(ProbeTest, KeptBodiesRunBridgeSequences) {
+    for (const char* line : {
+             R"({"call":"World.Create","id":"w","args":[[0,0]]})",
+             R"({"call":"World.CreateBody","id":"p","args":["w",{"type":"kinematic"}]})",
+             R"({"call":"World.CreateBody","id":"a","args":["w",{"type":"dynamic","name":"body_state_a"}]})",
+             R"({"call":"World.CreateBody","id":"b","args":["w",{"type":"dynamic","name":"body_state_b"}]})",
+             R"({"call":"ConstraintHierarchy2D.Create","id":"ha","args":["p","a"]})",
+             R"({"call":"ConstraintHierarchy2D.Create","id":"hb","args":["p","b"]})",
+             R"({"call":"Body.AddBodyConstraint","args":["p","ha"]})",
+             R"({"call":"Body.AddBodyConstraint","args":["p","hb"]})",
+             R"({"call":"ConstraintHierarchy2D.SetOffset","args":["ha",10000,0]})",
+             R"({"call":"PhysicsBodyExtensions.UpdateBodyTransform","args":["p",20000,30000,900000]})",
+             R"({"call":"World.Step","args":["w"]})",
+         }) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(Ask(line).contains("result"));
+    }
+    // The parent at (2, 3) * (One + 2704 raw) turned 90 degrees; the child one exact unit to its right.
+    const Json child = Ask(R"({"call":"PhysicsBodyExtensions.GetXYAndAngle","args":["a"]})")["result"];
+    EXPECT_EQ(child["x"], 2 * 0x100000A90LL + 0x100000000LL);
+    EXPECT_EQ(child["y"], 3 * 0x100000A90LL);
+    EXPECT_EQ(child["r"], 0x5A0003BF08LL);
+
+    Ask(R"({"call":"PhysicsBodyExtensions.SetChildBodyActive","args":["p","body_state_a"]})");
+    EXPECT_EQ(Ask(R"({"call":"Body.Get","args":["a"]})")["result"]["enabled"], true);
+    EXPECT_EQ(Ask(R"({"call":"Body.Get","args":["b"]})")["result"]["enabled"], false);
+
+    Ask(R"({"call":"World.CreateBody","id":"e","args":["w",{"fixtures":[)"
+        R"({"edge":[[0,0],[1,0]],"id":"edge","userData":"weakness"},{"circle":1,"userData":"weakness"},{"circle":1,"id":"keep"}]}]})");
+    EXPECT_NEAR(Ask(R"({"call":"PhysicsFixtureExtensions.GetEdgeSlope","args":["edge"]})")["result"].get<double>(), 180, 1e-6)
+        << "from v2 to v1";
+    EXPECT_EQ(Ask(R"({"call":"PhysicsBodyExtensions.DestroyWeakness","args":["e"]})")["result"]["fixtures"], 1);
+    EXPECT_EQ(Ask(R"({"call":"PhysicsFixtureExtensions.GetVertexes","args":["edge"]})")["result"],
+              Json::parse(R"({"v1":[0.0,0.0],"v2":[0.0,0.0]})")) << "a destroyed fixture's body is gone";
+
+    Ask(R"({"call":"World.DestroyBody","args":["w","a"]})");
+    EXPECT_EQ(Ask(R"({"call":"ConstraintHierarchy2D.PostStep","args":["ha"]})")["result"], false);
+    EXPECT_EQ(Ask(R"({"call":"World.Step","args":["w"]})")["result"]["constraints"], 1) << "the world dropped it";
+
+    EXPECT_EQ(Ask(R"({"call":"World.CreateBody","args":["w",{}]})")["error"]["type"], "FormatException") << "no id";
+    EXPECT_EQ(Ask(R"({"call":"Body.Get","args":["nobody"]})")["error"]["message"], "No body named nobody.");
+}
+
+TEST_F(ProbeTest, ShapeBuildersAnswerTheirPieces) {
+    // An L of area 3 uploaded in 1/10000 units: two convex pieces.
+    const int l[][2] = {{0, 0}, {20000, 0}, {20000, 10000}, {10000, 10000}, {10000, 20000}, {0, 20000}};
+    for (int i = 0; i < 6; ++i) {
+        Ask(Json{{"call", "FSHelper.SetVertices"}, {"args", {i, l[i][0], l[i][1]}}}.dump());
+    }
+    const Json pieces = Ask(R"({"call":"FSHelper.GetPolygonShapesByVerts","args":[null,6]})")["result"];
+    ASSERT_EQ(pieces.size(), 2u);
+    double area = 0;
+    for (const Json& piece : pieces) {
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const Json& a = piece[i];
+            const Json& b = piece[(i + 1) % piece.size()];
+            area += 0.5 * (a[0].get<double>() * b[1].get<double>() - b[0].get<double>() * a[1].get<double>());
+        }
+    }
+    EXPECT_NEAR(area, 3 * std::pow(1 + 2704.0 / 4294967296.0, 2), 1e-6) << "the inexact unit product, squared";
+
+    EXPECT_EQ(Ask(R"({"call":"FSHelper.GetBoxShape","args":[{"size":[2,1],"offset":[0,0.5]}]})")["result"],
+              Json::parse(R"({"polygon":[[-1.0,0.0],[1.0,0.0],[1.0,1.0],[-1.0,1.0]]})"));
+    for (int round = 0; round < 2; ++round) {  // the second takes the pooled circle the first gave back
+        EXPECT_EQ(Ask(R"({"call":"FSHelper.GetCircleShape","args":[{"radius":2,"offset":[1,0]},true]})")["result"],
+                  Json::parse(R"({"circle":2.0,"center":[1.0,0.0]})"));
+    }
+    EXPECT_EQ(Ask(R"({"call":"FSHelper.GetPolygonShape","args":[{"paths":[[[0,0],[2,0],[2,1],[1,1],[1,2],[0,2]],[[5,5],[6,5],[6,6]]]},true]})")
+                  ["result"].size(),
+              3u);
+    EXPECT_EQ(Ask(R"({"call":"FSHelper.SetVertices","args":[128,0,0]})")["error"]["type"], "IndexOutOfRangeException");
+    EXPECT_EQ(Ask(R"({"call":"FSHelper.GetPolygonShapesByVerts","args":[[[0,0],[1,0],[0,1]],4]})")["error"]["type"],
+              "IndexOutOfRangeException");
 }
 
 TEST_F(ProbeTest, EveryCallIsOnTheReferencePage) {
