@@ -18,6 +18,7 @@ struct LoopState {
     bool quitDone = false;
     double fixedAccumulator = 0;
     MulticastDelegate<void()> render;
+    MulticastDelegate<void()> navigation;
 };
 LoopState& L() {
     static LoopState l;
@@ -48,6 +49,11 @@ void FrameLoop::Step(float unscaledDelta) {
 
     World::Internal::RunPhase(World::Internal::Phase::Update);
     Routines::Internal::RunFramePass();
+    try {
+        l.navigation.Invoke();
+    } catch (const std::exception& e) {
+        Console::LogException(e);
+    }
     World::Internal::RunPhase(World::Internal::Phase::LateUpdate);
     try {
         l.render.Invoke();
@@ -96,5 +102,6 @@ void FrameLoop::Quit() {
 void FrameLoop::RequestQuit() { L().quitRequested = true; }
 bool FrameLoop::QuitRequested() { return L().quitRequested; }
 MulticastDelegate<void()>& FrameLoop::RenderHooks() { return L().render; }
+MulticastDelegate<void()>& FrameLoop::NavigationHooks() { return L().navigation; }
 
 }  // namespace Corvane::Platform

@@ -1,6 +1,6 @@
 // The engine's frame loop. One Step runs one frame:
 //   engine messages, pending scene load, Start of new components, fixed steps, Update,
-//   routines, LateUpdate, rendering, end-of-frame routines, deferred destruction.
+//   routines, navigation, LateUpdate, rendering, end-of-frame routines, deferred destruction.
 // Tests call Step with a chosen step; the player calls RunRealTime.
 //
 //   FrameLoop::Step(1.0f / 60);
@@ -34,6 +34,8 @@ public:
 
     // Called in the rendering slot of every frame.
     static MulticastDelegate<void()>& RenderHooks();
+    // Called in the navigation slot of every frame, between Update and LateUpdate.
+    static MulticastDelegate<void()>& NavigationHooks();
 };
 
 }  // namespace Corvane::Platform

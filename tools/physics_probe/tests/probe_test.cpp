@@ -83,6 +83,8 @@ TEST_F(ProbeTest, BridgeCallsAnswerRawUnitsAndHitPoints) {
     EXPECT_NEAR(hit[1].get<double>(), 0, 1e-4);
     EXPECT_EQ(Ask(R"({"call":"FSHelper.ClipRectangle","args":[0,0,1,1,{"fixtures":[{"circle":0}]}]})")["error"]["type"],
               "FormatException");
+    // The float 0.1 is 0.100000001490116; times 2^32 that is 429496736.4, truncated toward zero either way.
+    EXPECT_EQ(Ask(R"({"call":"Utils.ToFixedVector2","args":[[0.1,-0.1]]})")["result"], Json::parse("[429496736,-429496736]"));
 }
 
 TEST_F(ProbeTest, KeptBodiesRunBridgeSequences) {
