@@ -21,8 +21,11 @@ AdvancingFrontNode* AdvancingFront::LocateNode(Fixed x) const {
 
 AdvancingFrontNode* AdvancingFront::LocatePoint(const TriangulationPoint* point) const {
     const auto it = m_byX.find(point->X.RawValue());
-    if (it == m_byX.end() || it->second->Point != point) throw InvalidOperationException("Failed to find Node for given afront point");
-    return it->second;
+    AdvancingFrontNode* node = it == m_byX.end() ? nullptr : it->second;
+    // A new point straight above a node shares its x until the node is covered.
+    if (node != nullptr && node->Point != point && node->Next != nullptr && node->Next->Value == node->Value) node = node->Next;
+    if (node == nullptr || node->Point != point) throw InvalidOperationException("Failed to find Node for given afront point");
+    return node;
 }
 
 void AdvancingFront::InsertAfter(AdvancingFrontNode* node, AdvancingFrontNode* added) {
@@ -30,15 +33,19 @@ void AdvancingFront::InsertAfter(AdvancingFrontNode* node, AdvancingFrontNode* a
     added->Prev = node;
     node->Next->Prev = added;
     node->Next = added;
-    // A point straight above node takes its place (node is covered next).
-    m_byX.insert_or_assign(added->Value.RawValue(), added);
+    m_byX.emplace(added->Value.RawValue(), added);  // kept by node when both have one x
 }
 
 void AdvancingFront::Remove(AdvancingFrontNode* node) {
     node->Prev->Next = node->Next;
     node->Next->Prev = node->Prev;
     const auto it = m_byX.find(node->Value.RawValue());
-    if (it != m_byX.end() && it->second == node) m_byX.erase(it);
+    if (it == m_byX.end() || it->second != node) return;
+    if (node->Next->Value == node->Value) {
+        it->second = node->Next;
+    } else {
+        m_byX.erase(it);
+    }
 }
 
 namespace {

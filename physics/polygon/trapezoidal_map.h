@@ -50,6 +50,8 @@ private:
 
     bool Less(int a, int b) const;
     int Locate(int r, int s) const;
+    int Start(int s) const;
+    void Relocate();
     void Insert(int s);
     int NewTrapezoid(int left, int right, int top, int bottom);
 
@@ -57,7 +59,11 @@ private:
     std::vector<Segment> m_segments;
     std::vector<Trapezoid> m_traps;
     std::vector<Node> m_nodes;
-    std::vector<int> m_xnode;  // per point, its X node (-1 until it is in the map)
+    std::vector<int> m_xnode;   // per point, its X node (-1 until it is in the map)
+    std::vector<int> m_cursor;  // per point not in the map, the search node it was last walked to
+    // Per point in the map, the highest and the lowest trapezoid right of its
+    // wall (the same one when no segment leaves the point to the right).
+    std::vector<int> m_highRight, m_lowRight;
     std::vector<int> m_crossed, m_above, m_below;  // reused by every Insert
 };
 

@@ -123,6 +123,21 @@ TEST_F(SweepTest, TriangulatesOutlinesWithHolesCollinearAndCocircularCorners) {
     stairs.push_back(P(10, 10));
     stairs.push_back(P(0, 10));
     const Vertices clockwise = Vertices::ReverseWindingOrder(PolygonGenerator::RandomCircleSweep(Fixed(3), 50));
+    // A square hole with rounded corners: mirrored arcs put new points
+    // straight above front points while flips are still running.
+    Vertices rounded = Rect(0, 0, 19, 19);
+    {
+        const int arc[10][2] = {{128, 0}, {108, 2}, {86, 8}, {66, 16}, {46, 30}, {30, 46}, {16, 66}, {8, 86}, {2, 108}, {0, 128}};
+        Vertices hole;
+        for (int corner = 0; corner < 4; ++corner) {
+            for (int k = 0; k < 10; ++k) {
+                const int* a = arc[corner % 2 == 0 ? k : 9 - k];
+                const double dx = a[0] / 256.0, dy = a[1] / 256.0;
+                hole.push_back(P(corner < 2 ? 4 + dx : 15 - dx, corner == 0 || corner == 3 ? 4 + dy : 15 - dy));
+            }
+        }
+        rounded.Holes.push_back(hole);
+    }
 
     struct Case {
         const char* name;
@@ -130,7 +145,8 @@ TEST_F(SweepTest, TriangulatesOutlinesWithHolesCollinearAndCocircularCorners) {
     };
     const std::vector<Case> cases = {{"star, two holes", starWithHoles}, {"framed grid, framed hole", grid},
                                      {"comb", comb},                     {"stairs", stairs},
-                                     {"clockwise", clockwise},           {"L", LShape()}};
+                                     {"clockwise", clockwise},           {"L", LShape()},
+                                     {"rounded hole", rounded}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto triangles = CDTDecomposer::ConvexPartition(c.outline);
