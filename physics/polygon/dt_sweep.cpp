@@ -60,19 +60,6 @@ int Orient(const TriangulationPoint* a, const TriangulationPoint* b, const Trian
 
 TriangulationPoint* Canonical(TriangulationPoint* p) { return p->MergedInto != nullptr ? p->MergedInto : p; }
 
-// Sign of twice the signed area of a ring, exactly.
-int RingTurn(const std::vector<TriangulationPoint*>& ring) {
-    Exact::Wide sum;
-    const Exact::Int128 x0 = ring[0]->X.RawValue(), y0 = ring[0]->Y.RawValue();
-    for (size_t k = 0; k < ring.size(); ++k) {
-        const TriangulationPoint* a = ring[k];
-        const TriangulationPoint* b = ring[(k + 1) % ring.size()];
-        sum.AddProduct(a->X.RawValue() - x0, b->Y.RawValue() - y0);
-        sum.AddProduct(-(b->X.RawValue() - x0), a->Y.RawValue() - y0);
-    }
-    return sum.Sign();
-}
-
 // No three of the points make a turn (repeats allowed).
 template <class List>
 bool AllCollinear(const List& points) {
@@ -442,7 +429,7 @@ private:
         std::vector<DelaunayTriangle*> stack;
         for (size_t r = 0; r < m_tcx.Rings.size(); ++r) {
             const auto& ring = m_tcx.Rings[r];
-            const bool insideLeft = (RingTurn(ring) > 0) == (r == 0);
+            const bool insideLeft = (Exact::RingTurn(ring, [](const TriangulationPoint* p) { return p->Position(); }) > 0) == (r == 0);
             for (size_t k = 0; k < ring.size(); ++k) {
                 TriangulationPoint* a = insideLeft ? ring[k] : ring[(k + 1) % ring.size()];
                 TriangulationPoint* b = insideLeft ? ring[(k + 1) % ring.size()] : ring[k];

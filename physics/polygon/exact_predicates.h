@@ -91,6 +91,23 @@ private:
     uint64_t m_limbs[4] = {0, 0, 0, 0};
 };
 
+// Sign of a closed ring's signed area, exactly: 1 counter-clockwise, -1
+// clockwise, 0 none. position(item) gives an item's point.
+template <class Ring, class Position>
+int RingTurn(const Ring& ring, Position position) {
+    Wide sum;
+    const size_t n = ring.size();
+    if (n < 3) return 0;
+    const FixedVector2 o = position(ring[0]);
+    for (size_t k = 0; k < n; ++k) {
+        const FixedVector2 a = position(ring[k]);
+        const FixedVector2 b = position(ring[(k + 1) % n]);
+        sum.AddProduct(Int128(a.x.RawValue()) - o.x.RawValue(), Int128(b.y.RawValue()) - o.y.RawValue());
+        sum.AddProduct(Int128(o.x.RawValue()) - b.x.RawValue(), Int128(a.y.RawValue()) - o.y.RawValue());
+    }
+    return sum.Sign();
+}
+
 // d strictly inside the circle through the counter-clockwise a, b, c. Exact
 // while coordinate differences stay below 2^30 (quartered beyond). A double
 // estimate answers when it is far from zero; its error bound covers every

@@ -8,6 +8,7 @@
 #include "physics/polygon/cdt_decomposer.h"
 #include "physics/polygon/convex_hull.h"
 #include "physics/polygon/exact_predicates.h"
+#include "physics/polygon/seidel_decomposer.h"
 #include "physics/polygon/simplical_chain_clipper.h"
 #include "physics/polygon/simplify_tools.h"
 #include "physics/polygon/triangulate.h"
@@ -48,7 +49,8 @@ Vertices Read(const std::uint8_t* data, std::size_t size, int form) {
 // A simple outline within the triangulation's range always triangulates, into
 // counter-clockwise triangles of exactly the outline's area: anything else is
 // a finding, not a defined error.
-void CheckSimpleOutlineTriangulates(const Vertices& outline) {
+template <class Triangulator>
+void CheckSimpleOutlineTriangulates(const Vertices& outline, const char* name, Triangulator triangulate) {
     const int64_t limit = int64_t(1) << 60;
     for (const auto& p : outline) {
         if (p.x.RawValue() > limit || p.x.RawValue() < -limit || p.y.RawValue() > limit || p.y.RawValue() < -limit) return;
@@ -56,9 +58,9 @@ void CheckSimpleOutlineTriangulates(const Vertices& outline) {
     if (!outline.IsSimple()) return;
     std::vector<Vertices> triangles;
     try {
-        triangles = CDTDecomposer::ConvexPartition(outline);
+        triangles = triangulate(outline);
     } catch (const Corvane::Platform::Exception& e) {
-        std::fprintf(stderr, "simple outline not triangulated: %s\n", e.what());
+        std::fprintf(stderr, "%s: simple outline not triangulated: %s\n", name, e.what());
         std::abort();
     }
     // Twice the areas, exactly, about one origin.
@@ -79,13 +81,13 @@ void CheckSimpleOutlineTriangulates(const Vertices& outline) {
     add(difference, outline, outlineArea.Sign() < 0);
     for (const Vertices& t : triangles) {
         if (Exact::Orient(t[0], t[1], t[2]) <= 0) {
-            std::fprintf(stderr, "triangle not counter-clockwise\n");
+            std::fprintf(stderr, "%s: triangle not counter-clockwise\n", name);
             std::abort();
         }
         add(difference, t, true);
     }
     if (difference.Sign() != 0) {
-        std::fprintf(stderr, "triangles do not cover the outline\n");
+        std::fprintf(stderr, "%s: triangles do not cover the outline\n", name);
         std::abort();
     }
 }
@@ -121,7 +123,10 @@ int FuzzOutline(const std::uint8_t* data, std::size_t size) {
     } catch (const Corvane::Platform::Exception&) {
         // A defined error for an outline the tool cannot handle.
     }
-    if (!hole) CheckSimpleOutlineTriangulates(outline);
+    if (!hole) {
+        CheckSimpleOutlineTriangulates(outline, "Delaunay", [](const Vertices& v) { return CDTDecomposer::ConvexPartition(v); });
+        CheckSimpleOutlineTriangulates(outline, "Seidel", [](const Vertices& v) { return SeidelDecomposer::ConvexPartition(v, Fixed(0)); });
+    }
     return 0;
 }
 
