@@ -19,11 +19,11 @@ SceneObjectUtils::SceneObjectRef SceneObjectUtils::CloneSceneObject(const SceneO
         auto fr = from->GetComponent<RectTransform>().Get();
         auto tr = to->GetComponent<RectTransform>().Get();
         if (fr && tr) {
-            tr->anchoredPosition = fr->anchoredPosition;
             tr->sizeDelta = fr->sizeDelta;
             tr->anchorMin = fr->anchorMin;
             tr->anchorMax = fr->anchorMax;
             tr->pivot = fr->pivot;
+            tr->SetAnchoredPosition(fr->AnchoredPosition());
         }
     } else {
         toT->SetLocalPosition(fromT->LocalPosition());

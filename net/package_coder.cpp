@@ -37,8 +37,18 @@ PackageCoder::~PackageCoder() {
         if (m) MemoryPool::Release(std::move(m));
 }
 
+void PackageCoder::KeepType(int tag, const Sproto::SprotoTypeBase& message) {
+    if (_reusable.empty()) {
+        _reusable.resize(kReusableTags);
+        _reusableType.resize(kReusableTags);
+        _lent.resize(kReusableTags);
+    }
+    _reusableType[static_cast<std::size_t>(tag)] = &typeid(message);
+}
+
 std::shared_ptr<Sproto::SprotoTypeBase> PackageCoder::DecodeResponse(int tag, int offset, int size) {
-    if (tag >= 0 && tag < kReusableTags && !_reusable.empty() && _reusable[static_cast<std::size_t>(tag)]) {
+    if (tag >= 0 && tag < kReusableTags && !_reusable.empty() && _reusable[static_cast<std::size_t>(tag)] &&
+        !_lent[static_cast<std::size_t>(tag)]) {
         auto message = std::move(_reusable[static_cast<std::size_t>(tag)]);
         try {
             message->init(_unpackBytes.data(), offset, size);
@@ -49,13 +59,7 @@ std::shared_ptr<Sproto::SprotoTypeBase> PackageCoder::DecodeResponse(int tag, in
         return message;
     }
     auto message = _protocol->GenResponse(tag, _unpackBytes.data(), offset, size);
-    if (message && tag >= 0 && tag < kReusableTags) {
-        if (_reusable.empty()) {
-            _reusable.resize(kReusableTags);
-            _reusableType.resize(kReusableTags);
-        }
-        _reusableType[static_cast<std::size_t>(tag)] = &typeid(*message);
-    }
+    if (message && tag >= 0 && tag < kReusableTags) KeepType(tag, *message);
     return message;
 }
 
@@ -97,8 +101,14 @@ void PackageCoder::Pack(const PackMsg& message, Wirefold::Tcp::BlockBuffer2<std:
     Pack(std::span<const std::uint8_t>(_packBytes), size, sendBuffer);
 }
 
-int PackageCoder::CompleteFrameLength(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) {
-    if (receiveBuffer.ReadableBytes() < PROTO_HEADER_SIZE) return -1;
+namespace {
+int Readable(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& buffer, int) { return buffer.ReadableBytes(); }
+int Readable(Wirefold::Tcp::ReceiveRing& ring, int wanted) { return ring.Held(wanted); }
+}  // namespace
+
+template <class Buffer>
+int PackageCoder::FrameLength(Buffer& receiveBuffer) {
+    if (Readable(receiveBuffer, PROTO_HEADER_SIZE) < PROTO_HEADER_SIZE) return -1;
     auto head = receiveBuffer.ReadBytes(PROTO_HEADER_SIZE);
     _receiveMessageHeader[0] = head[0];
     _receiveMessageHeader[1] = head[1];
@@ -106,8 +116,74 @@ int PackageCoder::CompleteFrameLength(Wirefold::Tcp::IBlockBuffer<std::uint8_t>&
     // Such a frame could never be completed: waiting would hang the channel.
     if (n + PROTO_HEADER_SIZE > receiveBuffer.TotalCapacity())
         throw Exception("frame too large for the receive buffer, length=" + std::to_string(n));
-    if (receiveBuffer.ReadableBytes() < n + PROTO_HEADER_SIZE) return -1;
+    if (Readable(receiveBuffer, n + PROTO_HEADER_SIZE) < n + PROTO_HEADER_SIZE) return -1;
     return n;
+}
+
+int PackageCoder::CompleteFrameLength(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) {
+    return FrameLength(receiveBuffer);
+}
+
+template <class Buffer>
+int PackageCoder::UnpackFrame(Buffer& receiveBuffer, int n) {
+    int size;
+    {
+        // Unpacked straight from the ring; the frame is consumed however this ends.
+        struct Consume {
+            Buffer& ring;
+            int n;
+            ~Consume() { ring.IncreaseReaderIndex(n); }
+        } consume{receiveBuffer, PROTO_HEADER_SIZE + n};
+        auto body = receiveBuffer.ReadBytes(PROTO_HEADER_SIZE + n).subspan(PROTO_HEADER_SIZE);
+        size = _sprotoUnPack.unpack(body, std::span<std::uint8_t>(_unpackBytes), n);
+    }
+    return size;
+}
+
+int PackageCoder::DecodeHeader(int size, std::int32_t& tag, std::int64_t& session) {
+    // init clears what an earlier frame left in the header.
+    int offset = _receiveHeader.init(_unpackBytes.data(), 0, size);
+    tag = static_cast<std::int32_t>(static_cast<std::uint32_t>(_receiveHeader.HasType() ? _receiveHeader.type() : 0));
+    session = _receiveHeader.HasSession() ? _receiveHeader.session() : 0;
+    return offset;
+}
+
+PackageCoder::CutResult PackageCoder::Cut(Wirefold::Tcp::ReceiveRing& ring, Received& out) {
+    int n = FrameLength(ring);
+    if (n < 0) return CutResult::NoFrame;
+    if (n == 0) {
+        ring.IncreaseReaderIndex(PROTO_HEADER_SIZE);
+        return CutResult::EmptyFrame;
+    }
+    int size = UnpackFrame(ring, n);
+    int offset = DecodeHeader(size, out.Tag, out.Session);
+    int tag = out.Tag;
+    if (tag >= 0 && tag < kReusableTags && (_reusable.empty() || !_lent[static_cast<std::size_t>(tag)])) {
+        auto i = static_cast<std::size_t>(tag);
+        if (!_reusable.empty() && _reusable[i]) {
+            _reusable[i]->init(_unpackBytes.data(), offset, size);
+        } else {
+            // The first of its tag: made here and kept.
+            auto made = _protocol->GenResponse(tag, _unpackBytes.data(), offset, size);
+            if (!made) return CutResult::Message;
+            KeepType(tag, *made);
+            _reusable[i] = std::move(made);
+        }
+        out.Data = _reusable[i].get();
+        _lent[i] = 1;
+        return CutResult::Message;
+    }
+    out.owned = _protocol->GenResponse(tag, _unpackBytes.data(), offset, size);
+    out.Data = out.owned.get();
+    return CutResult::Message;
+}
+
+void PackageCoder::Return(Received& received) {
+    if (received.owned)
+        MemoryPool::Release(std::move(received.owned));
+    else if (received.Data)
+        _lent[static_cast<std::size_t>(received.Tag)] = 0;
+    received.Data = nullptr;
 }
 
 int PackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer, std::vector<std::uint8_t>& message) {
@@ -129,25 +205,12 @@ PackMsg PackageCoder::Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveB
         receiveBuffer.IncreaseReaderIndex(PROTO_HEADER_SIZE);
         return PackMsg{};
     }
-    int size;
-    {
-        // Unpacked straight from the ring; the frame is consumed however this ends.
-        struct Consume {
-            Wirefold::Tcp::IBlockBuffer<std::uint8_t>& ring;
-            int n;
-            ~Consume() { ring.IncreaseReaderIndex(n); }
-        } consume{receiveBuffer, PROTO_HEADER_SIZE + n};
-        auto body = receiveBuffer.ReadBytes(PROTO_HEADER_SIZE + n).subspan(PROTO_HEADER_SIZE);
-        size = _sprotoUnPack.unpack(body, std::span<std::uint8_t>(_unpackBytes), n);
-    }
-    // init clears what an earlier frame left in the header.
-    int offset = _receiveHeader.init(_unpackBytes.data(), 0, size);
-    auto tag = static_cast<std::int32_t>(static_cast<std::uint32_t>(_receiveHeader.HasType() ? _receiveHeader.type() : 0));
-    std::int64_t session = _receiveHeader.HasSession() ? _receiveHeader.session() : 0;
+    int size = UnpackFrame(receiveBuffer, n);
     PackMsg msg;
+    std::int32_t tag;
+    int offset = DecodeHeader(size, tag, msg.Session);
     msg.Data = DecodeResponse(tag, offset, size);
     msg.Tag = tag;
-    msg.Session = session;
     return msg;
 }
 

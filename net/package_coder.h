@@ -21,6 +21,7 @@
 
 #include "net/i_package.h"
 #include "net/protocol_base.h"
+#include "net/receive_ring.h"
 #include "net/sproto_pack.h"
 #include "net/sproto_type.h"
 
@@ -42,6 +43,23 @@ public:
     SprotoType::PackMsg Unpack(Wirefold::Tcp::IBlockBuffer<std::uint8_t>& receiveBuffer) override;
     void ReleaseMsg(SprotoType::PackMsg msg) override;
 
+    // A frame cut by Cut: its header's tag and session and the decoded
+    // message (null when the tag has no response type), lent until Return.
+    struct Received {
+        std::int32_t Tag = 0;
+        std::int64_t Session = 0;
+        Sproto::SprotoTypeBase* Data = nullptr;
+        std::shared_ptr<Sproto::SprotoTypeBase> owned;  // when not the coder's kept object
+    };
+    enum class CutResult { NoFrame, EmptyFrame, Message };
+    // Unpack without a record, straight over a channel's ring: cuts the next
+    // whole frame in place and decodes it into the coder's kept object of its
+    // tag. Throws what Unpack throws; the frame is consumed once it is whole.
+    // A message lent out (a listener updating the channel again) is not
+    // reused until it is returned: the nested frame gets a pooled one.
+    CutResult Cut(Wirefold::Tcp::ReceiveRing& ring, Received& out);
+    void Return(Received& received);
+
     // Cuts the next complete frame: copies its body to message (grown when
     // shorter) and returns the body length; 0 when no frame is complete (a
     // zero-length frame is consumed and also gives 0).
@@ -61,6 +79,15 @@ private:
     // The response of tag decoded from _unpackBytes, into the coder's kept
     // object of that type when it has one, else into one from the object pool.
     std::shared_ptr<Sproto::SprotoTypeBase> DecodeResponse(int tag, int offset, int size);
+    // Zero-unpacks the whole frame of body length n at the reader into
+    // _unpackBytes and consumes it; decodes its header. Returns the unpacked size.
+    template <class Buffer>
+    int UnpackFrame(Buffer& receiveBuffer, int n);
+    template <class Buffer>
+    int FrameLength(Buffer& receiveBuffer);
+    // Header of the unpacked frame: its tag and session; returns where the message starts.
+    int DecodeHeader(int size, std::int32_t& tag, std::int64_t& session);
+    void KeepType(int tag, const Sproto::SprotoTypeBase& message);
     static constexpr int kReusableTags = 256;
 
 private:
@@ -75,6 +102,7 @@ private:
     SprotoType::Package _receiveHeader;
     std::vector<std::shared_ptr<Sproto::SprotoTypeBase>> _reusable;
     std::vector<const std::type_info*> _reusableType;
+    std::vector<std::uint8_t> _lent;  // per tag: the kept object is out with a Cut
     Sproto::ProtocolFunctionDictionary* _protocol;
 };
 

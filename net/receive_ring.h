@@ -11,7 +11,7 @@
 // the other's with acquire; bytes between the positions are never written
 // while the reader may look at them. Producer calls: FreeRegions,
 // GetCurrentCapacity, IncreaseWriterIndex, WriteAtEnd. Consumer calls:
-// ReadBytes, IncreaseReaderIndex, ResetIndex. ReadableBytes and the positions
+// Held, ReadBytes, IncreaseReaderIndex, ResetIndex. ReadableBytes and the positions
 // from any thread. Failures throw the same texts as BlockBuffer.
 #pragma once
 
@@ -58,16 +58,15 @@ public:
     // the storage is copied into scratch space (the producer may be writing
     // beside it, so nothing is moved); the view lasts until the next ReadBytes.
     std::span<const std::uint8_t> ReadBytes(int length) override {
-        if (length < 0 || length > HeldForReader(length))
-            throw Corvane::Platform::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
-                                                                 "length");
+        if (length < 0 || length > HeldForReader(length)) ThrowOutOfRange();
         int at = ReaderIndex();
-        int first = m_capacity - at;
-        if (length <= first) return {m_buffer.get() + at, static_cast<std::size_t>(length)};
-        std::memcpy(m_scratch.get(), m_buffer.get() + at, static_cast<std::size_t>(first));
-        std::memcpy(m_scratch.get() + first, m_buffer.get(), static_cast<std::size_t>(length - first));
-        return {m_scratch.get(), static_cast<std::size_t>(length)};
+        if (length <= m_capacity - at) return {m_buffer.get() + at, static_cast<std::size_t>(length)};
+        return Straddling(at, length);
     }
+
+    // Consumer: the bytes held at the reader; the writer's position is read
+    // again only when fewer than wanted were held when last seen.
+    int Held(int wanted) { return HeldForReader(wanted); }
 
     // Producer: appends and publishes, wrapping at the end of the storage.
     void WriteAtEnd(std::span<const std::uint8_t> data, int sourceIndex, int sourceLength) override {
@@ -108,9 +107,8 @@ public:
 
     // Consumer: gives length bytes back to the producer.
     void IncreaseReaderIndex(int length) override {
-        if (length < 0 || length > HeldForReader(length))
-            throw Corvane::Platform::Exception("IncreaseReaderIndex buffer full, make a larger buffer");
-        m_read.value.store(ReadPosition() + length, std::memory_order_release);
+        if (length < 0 || length > HeldForReader(length)) ThrowReaderOverrun();
+        m_read.value.store(m_read.value.load(std::memory_order_relaxed) + length, std::memory_order_release);
     }
 
     // Consumer: drops every held byte.
@@ -129,6 +127,20 @@ private:
         std::int64_t read = m_read.value.load(std::memory_order_relaxed);
         if (m_seenWrite - read < wanted) m_seenWrite = WritePosition();
         return static_cast<int>(m_seenWrite - read);
+    }
+    [[noreturn, gnu::noinline]] static void ThrowOutOfRange() {
+        throw Corvane::Platform::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
+                                                             "length");
+    }
+    [[noreturn, gnu::noinline]] static void ThrowReaderOverrun() {
+        throw Corvane::Platform::Exception("IncreaseReaderIndex buffer full, make a larger buffer");
+    }
+    // A run crossing the end of the storage, copied into scratch space.
+    [[gnu::noinline]] std::span<const std::uint8_t> Straddling(int at, int length) {
+        int first = m_capacity - at;
+        std::memcpy(m_scratch.get(), m_buffer.get() + at, static_cast<std::size_t>(first));
+        std::memcpy(m_scratch.get() + first, m_buffer.get(), static_cast<std::size_t>(length - first));
+        return {m_scratch.get(), static_cast<std::size_t>(length)};
     }
     void Publish(int length) {
         m_write.value.store(m_write.value.load(std::memory_order_relaxed) + length, std::memory_order_release);

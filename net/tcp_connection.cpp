@@ -1,5 +1,7 @@
 #include "net/tcp_connection.h"
 
+#include <typeinfo>
+
 #include "net/package_coder.h"
 #include "net/protocol_base.h"
 #include "platform/app/application.h"
@@ -16,6 +18,8 @@ constexpr int kHeader = Corvane::Runtime::PackageCoder::PROTO_HEADER_SIZE;
 TcpConnection::TcpConnection(std::shared_ptr<IPackage> package, int channel, std::shared_ptr<NetService> service)
     : TcpSocket(65536, std::move(service)), _package(std::move(package)), m_Channel(channel) {
     if (!_package) Enqueue(static_cast<std::int32_t>(NetworkEvent::Error), std::make_exception_ptr(Exception("package is null")));
+    if (_package && typeid(*_package) == typeid(Corvane::Runtime::PackageCoder))
+        m_standardCoder = static_cast<Corvane::Runtime::PackageCoder*>(_package.get());
 }
 
 TcpConnection::~TcpConnection() = default;
@@ -173,45 +177,88 @@ void TcpConnection::Deliver() {
             }
         }
         if (!cutting) break;
-        std::int64_t before = ring.ReadPosition();
-        PackMsg msg = [&] {
-            try {
-                return _package->Unpack(ring);
-            } catch (...) {
-                // A frame that cannot be decoded ends the receiving; the bytes behind it stay.
-                StopReceiving();
-                PackMsg error;
-                error.Tag = static_cast<std::int32_t>(NetworkEvent::Error);
-                error.Exception = std::current_exception();
-                return error;
+        if (m_standardCoder) {
+            if (DeliverCut(dispatched)) continue;
+        } else {
+            std::int64_t before = ring.ReadPosition();
+            PackMsg msg = [&] {
+                try {
+                    return _package->Unpack(ring);
+                } catch (...) {
+                    return DecodeFailed();
+                }
+            }();
+            if (msg.Tag != 0 || msg.Session != 0) {
+                ++dispatched;
+                Dispatch(msg);
+                continue;
             }
-        }();
-        if (msg.Tag == 0 && msg.Session == 0) {
             if (ring.ReadPosition() != before) continue;  // a zero-length frame
-            // No whole frame left: take in what the socket holds, once per update.
-            if (pulled || !SocketConnected()) break;
-            pulled = true;
-            PullReceived();
-            continue;
         }
-        ++dispatched;
-        Dispatch(msg);
+        // No whole frame left: take in what the socket holds, once per update.
+        if (pulled || !SocketConnected()) break;
+        pulled = true;
+        PullReceived();
     }
+}
+
+PackMsg TcpConnection::DecodeFailed() {
+    // A frame that cannot be decoded ends the receiving; the bytes behind it stay.
+    StopReceiving();
+    PackMsg error;
+    error.Tag = static_cast<std::int32_t>(NetworkEvent::Error);
+    error.Exception = std::current_exception();
+    return error;
+}
+
+bool TcpConnection::DeliverCut(int& dispatched) {
+    using Corvane::Runtime::PackageCoder;
+    PackageCoder::Received received;
+    PackageCoder::CutResult cut;
+    try {
+        cut = m_standardCoder->Cut(ReceiveBuffer(), received);
+    } catch (...) {
+        PackMsg error = DecodeFailed();
+        ++dispatched;
+        Dispatch(error);
+        return true;
+    }
+    if (cut == PackageCoder::CutResult::NoFrame) return false;
+    if (cut == PackageCoder::CutResult::EmptyFrame) return true;
+    struct Back {
+        PackageCoder* coder;
+        PackageCoder::Received& received;
+        ~Back() { coder->Return(received); }
+    } back{m_standardCoder, received};
+    if (received.Tag == 0 && received.Session == 0) return true;  // nothing to deliver, as Unpack's empty record
+    ++dispatched;
+    if (received.Tag > 0) {
+        if (!IsDisposed()) DispatchMessage(received.Session, received.Data, ByteArraySpan{});
+        return true;
+    }
+    PackMsg msg;
+    msg.Tag = received.Tag;
+    msg.Session = received.Session;
+    Dispatch(msg);
+    return true;
+}
+
+void TcpConnection::DispatchMessage(std::int64_t session, Sproto::SprotoTypeBase* data, ByteArraySpan raw) {
+    if (session >= 1) {
+        auto it = _rspDict.find(static_cast<std::int32_t>(static_cast<std::uint32_t>(session)));
+        if (it != _rspDict.end()) {
+            RpcRspHandler handler = it->second;  // the table may change during the call
+            handler(data);
+        }
+    }
+    ReceiveMessage.Invoke(this, data, raw);
 }
 
 void TcpConnection::Dispatch(PackMsg& msg) {
     if (msg.Tag > 0) {
-        if (!IsDisposed()) {
-            if (msg.Session >= 1) {
-                auto it = _rspDict.find(static_cast<std::int32_t>(static_cast<std::uint32_t>(msg.Session)));
-                if (it != _rspDict.end()) {
-                    RpcRspHandler handler = it->second;  // the table may change during the call
-                    handler(msg.Data.get());
-                }
-            }
-            ByteArraySpan raw{msg.Bytes.empty() ? nullptr : msg.Bytes.data(), msg.Length};
-            ReceiveMessage.Invoke(this, msg.Data.get(), raw);
-        }
+        if (!IsDisposed())
+            DispatchMessage(msg.Session, msg.Data.get(),
+                            ByteArraySpan{msg.Bytes.empty() ? nullptr : msg.Bytes.data(), msg.Length});
         if (_package) _package->ReleaseMsg(std::move(msg));
         return;
     }

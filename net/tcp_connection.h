@@ -30,6 +30,10 @@
 #include "net/tcp_socket.h"
 #include "platform/base/ring.h"
 
+namespace Corvane::Runtime {
+class PackageCoder;
+}
+
 namespace Wirefold::Tcp {
 
 enum class NetworkEvent : std::int32_t {
@@ -100,6 +104,13 @@ private:
 
     void Deliver();
     void Dispatch(SprotoType::PackMsg& msg);
+    // The reply handler of session, then the listeners.
+    void DispatchMessage(std::int64_t session, Sproto::SprotoTypeBase* data, ByteArraySpan raw);
+    // The standard coder's frames, cut and decoded in place without a record:
+    // false when no whole frame is left.
+    bool DeliverCut(int& dispatched);
+    // The error record of a frame that could not be decoded (the current exception).
+    SprotoType::PackMsg DecodeFailed();
     void Enqueue(std::int32_t tag, std::exception_ptr ex = nullptr);
     bool PeekEvent(std::int64_t& position);
     SprotoType::PackMsg PopEvent();
@@ -110,6 +121,8 @@ private:
     std::int64_t NextFrameEnd(std::int64_t at) const;
 
     std::shared_ptr<IPackage> _package;
+    // _package when it is exactly the standard coder, which Update drives directly.
+    Corvane::Runtime::PackageCoder* m_standardCoder = nullptr;
     int m_Channel;
     std::shared_ptr<IHeartBeat> m_HeartBeatState;
     std::int32_t _session = 0;

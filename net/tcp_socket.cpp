@@ -3,11 +3,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include <asio/connect.hpp>
 #include <asio/dispatch.hpp>
@@ -24,7 +26,36 @@ using Corvane::Platform::Exception;
 
 struct TcpSocket::Io {
     explicit Io(asio::io_context& context) : retry(context) {}
+    ~Io() {
+        if (detached >= 0) ::close(detached);
+    }
+    // Whether a socket is open, in the reactor or out of it.
+    bool Open() const { return detached >= 0 || (socket && socket->is_open()); }
+    // The socket in the reactor again, for an asynchronous operation or a query.
+    asio::ip::tcp::socket& Attached() {
+        if (detached >= 0) {
+            int fd = std::exchange(detached, -1);
+            std::error_code ec;
+            socket->assign(protocol, fd, ec);
+            if (ec) {
+                ::close(fd);
+                throw std::system_error(ec);
+            }
+        }
+        return *socket;
+    }
+    // Out of the reactor, so that arriving bytes no longer wake the I/O thread
+    // while the reader takes them in itself. Only with no operation pending.
+    void Detach() {
+        if (detached >= 0 || !socket || !socket->is_open()) return;
+        std::error_code ec;
+        int fd = socket->release(ec);
+        if (!ec) detached = fd;
+    }
+
     std::unique_ptr<asio::ip::tcp::socket> socket;
+    int detached = -1;  // the open descriptor while out of the reactor
+    asio::ip::tcp protocol = asio::ip::tcp::v4();
     asio::steady_timer retry;  // a read put off while the reader pulls
     bool retryArmed = false;
     std::uint64_t generation = 0;      // which socket a completion belongs to
@@ -166,6 +197,7 @@ void TcpSocket::CloseSocket() {
         m_recvFd = -1;
     }
     std::error_code ignored;
+    if (m_io->detached >= 0) ::close(std::exchange(m_io->detached, -1));
     if (m_io->socket) m_io->socket->close(ignored);
 }
 
@@ -173,11 +205,12 @@ void TcpSocket::StartConnect(const EndPoint& endPoint) {
     try {
         if (IsDisposed()) return;  // a socket opened now would never be closed
         // A socket replaced by a new connect is closed, not leaked.
-        if (m_io->socket && m_io->socket->is_open()) CloseSocket();
+        if (m_io->Open()) CloseSocket();
         m_connected.store(false, std::memory_order_release);
         std::uint64_t generation = ++m_io->generation;
         auto asioEndPoint = ToAsio(endPoint);
         m_io->socket = std::make_unique<asio::ip::tcp::socket>(m_service->Context());
+        m_io->protocol = asioEndPoint.protocol();
         m_io->socket->open(asioEndPoint.protocol());
         m_io->socket->set_option(asio::ip::tcp::no_delay(true));
         auto self = shared_from_this();
@@ -259,6 +292,7 @@ void TcpSocket::ReceiveBytes() {
             if (ReaderPulledRecently()) {
                 // The reader takes the bytes in itself: look again later rather
                 // than contend with it, which on a busy machine holds it up.
+                if (io.waitGeneration != io.generation && !SendWaitsForIo()) io.Detach();
                 if (!io.retryArmed) {
                     io.retryArmed = true;
                     auto self = shared_from_this();
@@ -297,7 +331,7 @@ void TcpSocket::ReceiveBytes() {
                 auto self = shared_from_this();
                 std::uint64_t generation = io.generation;
                 io.waitGeneration = generation;
-                io.socket->async_wait(asio::socket_base::wait_read, [self, generation](const std::error_code& ec) {
+                io.Attached().async_wait(asio::socket_base::wait_read, [self, generation](const std::error_code& ec) {
                     self->OnReadable(generation, ec);
                 });
             }
@@ -317,6 +351,11 @@ void TcpSocket::OnReadable(std::uint64_t generation, const std::error_code& ec) 
     if (generation != io.generation || ec == asio::error::operation_aborted) return;
     // An error shows in the next read.
     ReceiveBytes();
+}
+
+bool TcpSocket::SendWaitsForIo() const {
+    std::lock_guard<std::recursive_mutex> lock(_sendLocker);
+    return m_flushPending || _sendState.SendResult != nullptr;
 }
 
 bool TcpSocket::ReaderPulledRecently() const {
@@ -380,11 +419,11 @@ void TcpSocket::_SendBytesInBuffer() {
             m_service->Post([self, handle, data, length] {
                 auto& io = *self->m_io;
                 std::uint64_t generation = io.generation;
-                if (!io.socket || !io.socket->is_open()) {
+                if (!io.Open()) {
                     self->OnSent(generation, asio::error::not_connected, 0);
                     return;
                 }
-                io.socket->async_write_some(asio::buffer(data, static_cast<std::size_t>(length)),
+                io.Attached().async_write_some(asio::buffer(data, static_cast<std::size_t>(length)),
                                             [self, handle, generation](const std::error_code& ec, std::size_t n) {
                                                 handle->MarkCompleted();
                                                 self->OnSent(generation, ec, n);
@@ -424,13 +463,13 @@ void TcpSocket::ScheduleFlush() {
     auto self = shared_from_this();
     m_service->Post([self] {
         auto& io = *self->m_io;
-        if (!io.socket || !io.socket->is_open()) {
+        if (!io.Open()) {
             std::lock_guard<std::recursive_mutex> lock(self->_sendLocker);
             self->m_flushPending = false;
             return;
         }
         std::uint64_t generation = io.generation;
-        io.socket->async_wait(asio::socket_base::wait_write,
+        io.Attached().async_wait(asio::socket_base::wait_write,
                               [self, generation](const std::error_code&) { self->FlushWhenWritable(generation); });
     });
 }
@@ -495,14 +534,14 @@ void TcpSocket::Disconnect() {
 
 void TcpSocket::DoDisconnect() {
     try {
-        auto& socket = m_io->socket;
-        if (!socket) {
+        if (!m_io->socket) {
             DisconnectedEvent();
             return;
         }
         m_connected.store(false, std::memory_order_release);
         std::error_code ec;
-        socket->shutdown(asio::socket_base::shutdown_both, ec);
+        if (m_io->Open()) m_io->Attached();
+        m_io->socket->shutdown(asio::socket_base::shutdown_both, ec);
         CloseSocket();
         if (ec) {
             Report(std::make_exception_ptr(SocketException(ec)));
@@ -541,14 +580,15 @@ bool TcpSocket::SendPending() const {
 TcpSocket::EndPoint TcpSocket::RemoteEndPoint() const {
     return m_service->Call([this]() -> EndPoint {
         if (!m_io->socket) throw SocketException(asio::error::not_connected);
+        if (m_io->Open()) m_io->Attached();
         return FromAsio(m_io->socket->remote_endpoint());
     });
 }
 
 bool TcpSocket::PollReliable() const {
     return m_service->Call([this]() -> bool {
-        auto& socket = m_io->socket;
-        if (!socket || !socket->is_open() || !SocketConnected()) return false;
+        if (!m_io->Open() || !SocketConnected()) return false;
+        auto* socket = &m_io->Attached();
         pollfd p{};
         p.fd = socket->native_handle();
         p.events = POLLIN;

@@ -154,6 +154,8 @@ private:
     void ReceiveBytes();
     void OnReadable(std::uint64_t generation, const std::error_code& ec);
     bool ReaderPulledRecently() const;
+    // Whether a send waits for the I/O thread (a flush or an asynchronous write).
+    bool SendWaitsForIo() const;
     // How long after the reader's last pull the I/O thread leaves the reading to it.
     static constexpr std::chrono::milliseconds kReaderActive{10};
     void OnSent(std::uint64_t generation, const std::error_code& ec, std::size_t n);

@@ -1,14 +1,20 @@
 // Network benchmarks over loopback, each against a bare Asio client talking
 // to the same server with the same bytes and doing the same cut, decode and
-// dispatch: small frames per second, request/reply round trips (both also
-// with every CPU kept busy by a competing load: argument 1), the main
-// thread's share alone, zero-pack and unpack throughput, and the peak
-// resident memory while a server floods a slowly updating client.
+// dispatch: small frames per second, request/reply round trips, both again
+// with a spinning thread on every CPU of the benchmark's CPU set (rounds of
+// side-by-side runs, the median ratio and its spread), the main thread's
+// share alone, zero-pack and unpack throughput, and the peak resident memory
+// while a server floods a slowly updating client.
+//
+// Every thread of the program runs on a CPU set of at most four CPUs (the
+// last ones the process may use), so a competing load is the same size
+// whatever the machine.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -174,14 +180,38 @@ void Record(const std::string& name, double count, std::chrono::steady_clock::du
     g_rates[name] = count / std::chrono::duration<double>(d).count();
 }
 
-// Busy threads, one per CPU, while a loaded benchmark runs.
+// The CPUs the benchmark runs on: the last four the process may use.
+std::vector<int> BenchCpus() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &allowed)) cpus.push_back(i);
+    if (cpus.size() > 4) cpus.erase(cpus.begin(), cpus.end() - 4);
+    return cpus;
+}
+
+const std::vector<int>& Cpus() {
+    static const std::vector<int> cpus = BenchCpus();
+    return cpus;
+}
+
+// Confines the calling thread (and the threads it starts later) to cpus.
+void PinTo(const std::vector<int>& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cpus) CPU_SET(c, &set);
+    if (!cpus.empty()) ::sched_setaffinity(0, sizeof set, &set);
+}
+
+// A spinning thread on each CPU of the set, while it lives.
 class CompetingLoad {
 public:
-    explicit CompetingLoad(bool on) {
-        if (!on) return;
-        unsigned n = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < n; ++i)
-            m_threads.emplace_back([this] {
+    CompetingLoad() {
+        for (int cpu : Cpus())
+            m_threads.emplace_back([this, cpu] {
+                PinTo({cpu});
                 volatile std::uint64_t x = 1;
                 while (!m_stop.load(std::memory_order_relaxed)) x = x * 6364136223846793005ull + 1;
             });
@@ -195,10 +225,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
 };
-
-std::string Named(const char* name, const benchmark::State& state) {
-    return std::string(name) + (state.range(0) ? "_loaded" : "");
-}
 
 std::shared_ptr<Wirefold::Tcp::TcpConnection> ConnectCorvane(std::shared_ptr<Wirefold::Tcp::NetService> service,
                                                              std::atomic<long>& delivered) {
@@ -214,23 +240,27 @@ std::shared_ptr<Wirefold::Tcp::TcpConnection> ConnectCorvane(std::shared_ptr<Wir
     return c;
 }
 
-void BM_FramesDecodeDispatch_Corvane(benchmark::State& state) {
-    CompetingLoad load(state.range(0) != 0);
-    auto service = Wirefold::Tcp::NetService::Create();
-    std::atomic<long> delivered{0};
-    auto c = ConnectCorvane(service, delivered);
-    const Bytes go{'F'};
-    long target = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        target += kFlood;
-        c->Send(go);
-        while (delivered.load() < target) c->Update();
+// The clients. Each Step does one unit of work (a flood of kFlood frames or
+// one round trip) and returns the items it handled.
+
+class ChannelFrames {
+public:
+    ChannelFrames() : m_service(Wirefold::Tcp::NetService::Create()), m_c(ConnectCorvane(m_service, m_delivered)) {}
+    ~ChannelFrames() { m_c->Dispose(); }
+    long Step() {
+        m_target += kFlood;
+        m_c->Send(m_go);
+        while (m_delivered.load() < m_target) m_c->Update();
+        return kFlood;
     }
-    Record(Named("frames_corvane", state), static_cast<double>(target), std::chrono::steady_clock::now() - start);
-    state.SetItemsProcessed(target);
-    c->Dispose();
-}
+
+private:
+    std::shared_ptr<Wirefold::Tcp::NetService> m_service;
+    std::atomic<long> m_delivered{0};
+    std::shared_ptr<Wirefold::Tcp::TcpConnection> m_c;
+    const Bytes m_go{'F'};
+    long m_target = 0;
+};
 
 // What a bare client does with one received body, to match the channel's
 // work: unpack it, decode the header and the message (into reused objects,
@@ -270,135 +300,211 @@ void ReadExactlyPolling(asio::ip::tcp::socket& s, std::uint8_t* p, std::size_t n
     }
 }
 
+class BareSocket {
+protected:
+    explicit BareSocket(bool polling) : m_polling(polling), m_s(m_io) {
+        m_s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
+        m_s.set_option(asio::ip::tcp::no_delay(true));
+        if (polling) m_s.non_blocking(true);
+    }
+    std::size_t ReadSome(asio::mutable_buffer b) { return m_polling ? ReadSomePolling(m_s, b) : m_s.read_some(b); }
+
+    bool m_polling;
+    asio::io_context m_io;
+    asio::ip::tcp::socket m_s;
+};
+
 // decode: false only cuts frames, true cuts, decodes and dispatches each one
 // to a listener. polling: the socket is polled without blocking.
-void FramesBare(benchmark::State& state, bool decode, const char* name, bool polling = false) {
-    CompetingLoad load(state.range(0) != 0);
-    long delivered = 0;
-    std::function<void(SprotoType::C2S_heartBeat::response*)> listener = [&delivered](auto* m) {
-        if (m) ++delivered;
-    };
-    asio::io_context io;
-    asio::ip::tcp::socket s(io);
-    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
-    s.set_option(asio::ip::tcp::no_delay(true));
-    if (polling) s.non_blocking(true);
-    const Bytes go{0x00, 0x01, 'F'};
-    Bytes buf(65536);
-    BareDecoder decoder;
-    long target = 0, frames = 0;
-    std::size_t have = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        target += kFlood;
-        asio::write(s, asio::buffer(go));
-        while (frames < target) {
-            auto room = asio::buffer(buf.data() + have, buf.size() - have);
-            have += polling ? ReadSomePolling(s, room) : s.read_some(room);
+class BareFrames : BareSocket {
+public:
+    BareFrames(bool decode, bool polling) : BareSocket(polling), m_decode(decode) {
+        m_listener = [this](SprotoType::C2S_heartBeat::response* m) {
+            if (m) ++m_delivered;
+        };
+    }
+    long Step() {
+        m_target += kFlood;
+        asio::write(m_s, asio::buffer(m_go));
+        while (m_frames < m_target) {
+            m_have += ReadSome(asio::buffer(m_buf.data() + m_have, m_buf.size() - m_have));
             std::size_t at = 0;
-            while (have - at >= 2) {
-                std::size_t n = static_cast<std::size_t>(buf[at]) << 8 | buf[at + 1];
-                if (have - at < n + 2) break;
-                if (decode) {
-                    benchmark::DoNotOptimize(decoder.Decode(buf.data() + at + 2, n));
-                    listener(&decoder.reply);
+            while (m_have - at >= 2) {
+                std::size_t n = static_cast<std::size_t>(m_buf[at]) << 8 | m_buf[at + 1];
+                if (m_have - at < n + 2) break;
+                if (m_decode) {
+                    benchmark::DoNotOptimize(m_decoder.Decode(m_buf.data() + at + 2, n));
+                    m_listener(&m_decoder.reply);
                 } else
-                    benchmark::DoNotOptimize(buf[at + 2]);
+                    benchmark::DoNotOptimize(m_buf[at + 2]);
                 at += n + 2;
-                ++frames;
+                ++m_frames;
             }
-            std::memmove(buf.data(), buf.data() + at, have - at);
-            have -= at;
+            std::memmove(m_buf.data(), m_buf.data() + at, m_have - at);
+            m_have -= at;
         }
+        benchmark::DoNotOptimize(m_delivered);
+        return kFlood;
     }
-    Record(Named(name, state), static_cast<double>(target), std::chrono::steady_clock::now() - start);
-    state.SetItemsProcessed(target);
-    benchmark::DoNotOptimize(delivered);
-}
 
-void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) { FramesBare(state, true, "frames_bare"); }
-void BM_FramesCutOnly_BareAsio(benchmark::State& state) { FramesBare(state, false, "frames_bare_cut"); }
-void BM_FramesDecodeDispatch_BarePolling(benchmark::State& state) {
-    FramesBare(state, true, "frames_bare_polling", true);
-}
+private:
+    bool m_decode;
+    long m_delivered = 0;
+    std::function<void(SprotoType::C2S_heartBeat::response*)> m_listener;
+    const Bytes m_go{0x00, 0x01, 'F'};
+    Bytes m_buf = Bytes(65536);
+    BareDecoder m_decoder;
+    long m_target = 0, m_frames = 0;
+    std::size_t m_have = 0;
+};
 
-void BM_RoundTrip_Corvane(benchmark::State& state) {
-    CompetingLoad load(state.range(0) != 0);
-    auto service = Wirefold::Tcp::NetService::Create();
-    std::atomic<long> delivered{0};
-    auto c = ConnectCorvane(service, delivered);
-    long replies = 0;
-    SprotoType::C2S_heartBeat::request beat;
-    auto start = std::chrono::steady_clock::now();
-    long n = 0;
-    for (auto _ : state) {
-        c->Send(beat, [&replies](Sproto::SprotoTypeBase*) { ++replies; });
-        ++n;
-        while (replies < n) c->Update();
+class ChannelRoundTrip {
+public:
+    ChannelRoundTrip() : m_service(Wirefold::Tcp::NetService::Create()), m_c(ConnectCorvane(m_service, m_delivered)) {}
+    ~ChannelRoundTrip() { m_c->Dispose(); }
+    long Step() {
+        m_c->Send(m_beat, [this](Sproto::SprotoTypeBase*) { ++m_replies; });
+        ++m_n;
+        while (m_replies < m_n) m_c->Update();
+        return 1;
     }
-    Record(Named("rtt_corvane", state), static_cast<double>(n), std::chrono::steady_clock::now() - start);
-    state.SetItemsProcessed(n);
-    c->Dispose();
-}
 
-void RoundTripBare(benchmark::State& state, const char* name, bool polling) {
-    CompetingLoad load(state.range(0) != 0);
-    long replies = 0;
-    std::function<void(SprotoType::C2S_heartBeat::response*)> handler = [&replies](auto* m) {
-        if (m) ++replies;
-    };
-    asio::io_context io;
-    asio::ip::tcp::socket s(io);
-    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(Server().Port())});
-    s.set_option(asio::ip::tcp::no_delay(true));
-    if (polling) s.non_blocking(true);
-    // Like the channel: every request is encoded, packed and framed, every
-    // reply decoded, and sessions count up.
-    SprotoType::C2S_heartBeat::request beat;
-    Sproto::SprotoStream stream;
-    Sproto::SprotoPack pack;
-    SprotoType::Package header;
-    Bytes packed(65536), request(65536 + 2), buf(65536);
-    BareDecoder decoder;
-    long n = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        header.Clear();
-        header.SetType(1);
-        header.SetSession(n + 1);
-        stream.Seek(0, Sproto::SeekOrigin::Begin);
-        int plain = header.encode(stream);
-        plain += beat.encode(stream);
-        int k = pack.pack(std::span<const std::uint8_t>(stream.Buffer(), static_cast<std::size_t>(plain)), packed, plain);
-        request[0] = static_cast<std::uint8_t>(k >> 8);
-        request[1] = static_cast<std::uint8_t>(k & 0xFF);
-        std::memcpy(request.data() + 2, packed.data(), static_cast<std::size_t>(k));
-        if (polling) {
-            std::size_t sent = 0, total = static_cast<std::size_t>(k) + 2;
-            while (sent < total) {
+private:
+    std::shared_ptr<Wirefold::Tcp::NetService> m_service;
+    std::atomic<long> m_delivered{0};
+    std::shared_ptr<Wirefold::Tcp::TcpConnection> m_c;
+    SprotoType::C2S_heartBeat::request m_beat;
+    long m_replies = 0, m_n = 0;
+};
+
+// Like the channel: every request is encoded, packed and framed, every
+// reply decoded, and sessions count up.
+class BareRoundTrip : BareSocket {
+public:
+    explicit BareRoundTrip(bool polling) : BareSocket(polling) {
+        m_handler = [this](SprotoType::C2S_heartBeat::response* m) {
+            if (m) ++m_replies;
+        };
+    }
+    long Step() {
+        m_header.Clear();
+        m_header.SetType(1);
+        m_header.SetSession(++m_n);
+        m_stream.Seek(0, Sproto::SeekOrigin::Begin);
+        int plain = m_header.encode(m_stream);
+        plain += m_beat.encode(m_stream);
+        int k = m_pack.pack(std::span<const std::uint8_t>(m_stream.Buffer(), static_cast<std::size_t>(plain)), m_packed,
+                            plain);
+        m_request[0] = static_cast<std::uint8_t>(k >> 8);
+        m_request[1] = static_cast<std::uint8_t>(k & 0xFF);
+        std::memcpy(m_request.data() + 2, m_packed.data(), static_cast<std::size_t>(k));
+        std::size_t total = static_cast<std::size_t>(k) + 2;
+        if (m_polling) {
+            for (std::size_t sent = 0; sent < total;) {
                 std::error_code ec;
-                sent += s.write_some(asio::buffer(request.data() + sent, total - sent), ec);
+                sent += m_s.write_some(asio::buffer(m_request.data() + sent, total - sent), ec);
             }
-            ReadExactlyPolling(s, buf.data(), 2);
+            ReadExactlyPolling(m_s, m_buf.data(), 2);
         } else {
-            asio::write(s, asio::buffer(request.data(), static_cast<std::size_t>(k) + 2));
-            asio::read(s, asio::buffer(buf.data(), 2));
+            asio::write(m_s, asio::buffer(m_request.data(), total));
+            asio::read(m_s, asio::buffer(m_buf.data(), 2));
         }
-        std::size_t len = static_cast<std::size_t>(buf[0]) << 8 | buf[1];
-        if (polling)
-            ReadExactlyPolling(s, buf.data(), len);
+        std::size_t len = static_cast<std::size_t>(m_buf[0]) << 8 | m_buf[1];
+        if (m_polling)
+            ReadExactlyPolling(m_s, m_buf.data(), len);
         else
-            asio::read(s, asio::buffer(buf.data(), len));
-        benchmark::DoNotOptimize(decoder.Decode(buf.data(), len));
-        handler(&decoder.reply);
-        ++n;
+            asio::read(m_s, asio::buffer(m_buf.data(), len));
+        benchmark::DoNotOptimize(m_decoder.Decode(m_buf.data(), len));
+        m_handler(&m_decoder.reply);
+        return 1;
     }
-    Record(Named(name, state), static_cast<double>(n), std::chrono::steady_clock::now() - start);
-    state.SetItemsProcessed(n);
+
+private:
+    std::function<void(SprotoType::C2S_heartBeat::response*)> m_handler;
+    SprotoType::C2S_heartBeat::request m_beat;
+    Sproto::SprotoStream m_stream;
+    Sproto::SprotoPack m_pack;
+    SprotoType::Package m_header;
+    Bytes m_packed = Bytes(65536), m_request = Bytes(65536 + 2), m_buf = Bytes(65536);
+    BareDecoder m_decoder;
+    long m_replies = 0;
+    std::int64_t m_n = 0;
+};
+
+template <class Client, class... Args>
+void Measure(benchmark::State& state, const char* name, Args... args) {
+    Client client(args...);
+    long items = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) items += client.Step();
+    Record(name, static_cast<double>(items), std::chrono::steady_clock::now() - start);
+    state.SetItemsProcessed(items);
 }
 
-void BM_RoundTrip_BareAsio(benchmark::State& state) { RoundTripBare(state, "rtt_bare", false); }
-void BM_RoundTrip_BarePolling(benchmark::State& state) { RoundTripBare(state, "rtt_bare_polling", true); }
+void BM_FramesDecodeDispatch_Corvane(benchmark::State& state) { Measure<ChannelFrames>(state, "frames_corvane"); }
+void BM_FramesDecodeDispatch_BareAsio(benchmark::State& state) {
+    Measure<BareFrames>(state, "frames_bare", true, false);
+}
+void BM_FramesCutOnly_BareAsio(benchmark::State& state) { Measure<BareFrames>(state, "frames_bare_cut", false, false); }
+void BM_FramesDecodeDispatch_BarePolling(benchmark::State& state) {
+    Measure<BareFrames>(state, "frames_bare_polling", true, true);
+}
+void BM_RoundTrip_Corvane(benchmark::State& state) { Measure<ChannelRoundTrip>(state, "rtt_corvane"); }
+void BM_RoundTrip_BareAsio(benchmark::State& state) { Measure<BareRoundTrip>(state, "rtt_bare", false); }
+void BM_RoundTrip_BarePolling(benchmark::State& state) { Measure<BareRoundTrip>(state, "rtt_bare_polling", true); }
+
+// Items per second of a fresh client over about budget, after one warm-up step.
+template <class Client, class... Args>
+double RateFor(std::chrono::duration<double> budget, Args... args) {
+    Client client(args...);
+    client.Step();
+    long items = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> spent{};
+    do {
+        items += client.Step();
+        spent = std::chrono::steady_clock::now() - start;
+    } while (spent < budget);
+    return static_cast<double>(items) / spent.count();
+}
+
+// Per round, bare rate / channel rate, by comparison.
+std::map<std::string, std::vector<double>> g_loadedRatios;
+
+// With a spinning thread on every CPU of the set: rounds of the channel and
+// the bare clients side by side under the same load, in alternating order
+// (the machine's own load drifts), each round giving one ratio per comparison.
+void BM_Loaded(benchmark::State& state) {
+    constexpr int kRounds = 5;
+    constexpr std::chrono::milliseconds kBudget{200};
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            CompetingLoad load;
+            double frames = 0, framesBare = 0, framesPolling = 0, rtt = 0, rttBare = 0, rttPolling = 0;
+            auto channel = [&] {
+                frames = RateFor<ChannelFrames>(kBudget);
+                rtt = RateFor<ChannelRoundTrip>(kBudget);
+            };
+            auto bare = [&] {
+                framesBare = RateFor<BareFrames>(kBudget, true, false);
+                framesPolling = RateFor<BareFrames>(kBudget, true, true);
+                rttBare = RateFor<BareRoundTrip>(kBudget, false);
+                rttPolling = RateFor<BareRoundTrip>(kBudget, true);
+            };
+            if (round % 2 == 0) {
+                channel();
+                bare();
+            } else {
+                bare();
+                channel();
+            }
+            g_loadedRatios["frames"].push_back(framesBare / frames);
+            g_loadedRatios["frames_polling"].push_back(framesPolling / frames);
+            g_loadedRatios["rtt"].push_back(rttBare / rtt);
+            g_loadedRatios["rtt_polling"].push_back(rttPolling / rtt);
+        }
+    }
+}
 
 Bytes SampleBody(std::size_t size) {
     // Mostly small integers and short strings: about half the bytes are zero.
@@ -563,13 +669,14 @@ void BM_FloodPeakResident_BareAsio(benchmark::State& state) {
     state.counters["peak_resident_growth_KiB"] = static_cast<double>(peak) / 1024;
 }
 
-BENCHMARK(BM_FramesDecodeDispatch_Corvane)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FramesDecodeDispatch_BarePolling)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FramesCutOnly_BareAsio)->Arg(0)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RoundTrip_Corvane)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RoundTrip_BareAsio)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RoundTrip_BarePolling)->Arg(0)->Arg(1)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesDecodeDispatch_Corvane)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesDecodeDispatch_BareAsio)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesDecodeDispatch_BarePolling)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FramesCutOnly_BareAsio)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_Corvane)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_BareAsio)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrip_BarePolling)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Loaded)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CutAndDecode);
 BENCHMARK(BM_UpdateFromRing_Corvane);
 BENCHMARK(BM_UpdateFromRing_Bare);
@@ -585,23 +692,39 @@ void PrintRatio(const char* what, const std::string& ours, const std::string& ba
                 g_rates[bare], ratio);
 }
 
+void PrintLoaded(const char* what, const std::string& key) {
+    auto it = g_loadedRatios.find(key);
+    if (it == g_loadedRatios.end() || it->second.empty()) return;
+    std::vector<double> r = it->second;
+    std::sort(r.begin(), r.end());
+    std::printf("%-48s bare/channel median %.2fx (rounds %.2fx-%.2fx, n=%zu, %zu spinning threads) (goal <= 1.5x)\n",
+                what, r[r.size() / 2], r.front(), r.back(), r.size(), Cpus().size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every thread started from here on inherits the set.
+    PinTo(Cpus());
+    std::printf("CPU set:");
+    for (int c : Cpus()) std::printf(" %d", c);
+    std::printf("\n");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintRatio("small frames through cut+decode+dispatch", "frames_corvane", "frames_bare");
-    PrintRatio("small frames, competing CPU load", "frames_corvane_loaded", "frames_bare_loaded");
     PrintRatio("small frames, bare side only cuts", "frames_corvane", "frames_bare_cut");
     PrintRatio("main thread share alone (one thread, no socket)", "ring_corvane", "ring_bare");
     PrintRatio("request/reply round trips", "rtt_corvane", "rtt_bare");
-    PrintRatio("request/reply round trips, competing CPU load", "rtt_corvane_loaded", "rtt_bare_loaded");
+
     PrintRatio("small frames, bare side polling", "frames_corvane", "frames_bare_polling");
-    PrintRatio("small frames, bare side polling, CPU load", "frames_corvane_loaded", "frames_bare_polling_loaded");
+
     PrintRatio("round trips, bare side polling", "rtt_corvane", "rtt_bare_polling");
-    PrintRatio("round trips, bare side polling, CPU load", "rtt_corvane_loaded", "rtt_bare_polling_loaded");
+    PrintLoaded("small frames, competing CPU load", "frames");
+    PrintLoaded("small frames, bare side polling, CPU load", "frames_polling");
+    PrintLoaded("round trips, competing CPU load", "rtt");
+    PrintLoaded("round trips, bare side polling, CPU load", "rtt_polling");
     if (g_peaks.count("channel") && g_peaks.count("bare"))
         std::printf("flood of 200,000 frames, slow updates: peak resident growth channel %ld KiB, bare %ld KiB\n",
                     g_peaks["channel"] >> 10, g_peaks["bare"] >> 10);

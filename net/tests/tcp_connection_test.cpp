@@ -207,6 +207,42 @@ TEST_F(TcpConnectionTest, RepliesReachTheirSessionHandlerBeforeListeners) {
                                                    "reply 1 heartbeat t", "message heartbeat t", "message heartbeat t"}));
 }
 
+// A listener that updates the channel again gets the later frames of the
+// same tag in other objects: the message it holds is not decoded over.
+// Through the standard coder (cut in place) and through a wrapping coder (records).
+TEST_F(TcpConnectionTest, NestedUpdateLeavesTheOuterMessageIntact) {
+    for (bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "records" : "in place");
+        LoopbackServer server;
+        std::shared_ptr<IPackage> coder = std::make_shared<PackageCoder>();
+        if (wrapped) coder = std::make_shared<CountingCoder>(coder);
+        Connected(server, coder);
+        server.Write(Concat({HeartbeatReply(0, "1"), HeartbeatReply(0, "2"), HeartbeatReply(0, "3")}));
+        ASSERT_TRUE(Queued(3));
+        std::vector<std::string> seen;
+        std::vector<Sproto::SprotoTypeBase*> objects;
+        conn->ReceiveMessage += [&](TcpConnection* c, Sproto::SprotoTypeBase* m, Wirefold::Tcp::ByteArraySpan) {
+            auto* hb = dynamic_cast<SprotoType::C2S_heartBeat::response*>(m);
+            ASSERT_NE(hb, nullptr);
+            objects.push_back(m);
+            if (hb->time() == "1") c->Update();
+            seen.push_back(hb->time());
+        };
+        conn->Update();
+        EXPECT_EQ(seen, (std::vector<std::string>{"2", "3", "1"}));
+        ASSERT_EQ(objects.size(), 3u);
+        EXPECT_NE(objects[0], objects[1]);
+        EXPECT_NE(objects[0], objects[2]);
+        // Afterwards the kept object serves the tag again.
+        server.Write(HeartbeatReply(0, "4"));
+        ASSERT_TRUE(Pump([&] { return seen.size() == 4; }));
+        EXPECT_EQ(seen.back(), "4");
+        conn->Dispose();
+        conn.reset();
+        rec.lines.clear();
+    }
+}
+
 TEST_F(TcpConnectionTest, FramesSplitAcrossReceivesAreReassembled) {
     LoopbackServer server;
     Connected(server);
@@ -508,6 +544,43 @@ TEST_P(BackPressureTest, FullBuffersRefuseThenEverythingAcceptedArrives) {
         ASSERT_EQ(f[1001], static_cast<std::uint8_t>(i & 0xFF)) << i;
     }
     conn->Update();
+    EXPECT_EQ(rec.Count("error"), 0u);
+}
+
+// While Update takes the bytes in itself, the I/O thread keeps off the
+// socket; it still writes what a send left over, and it reads again once the
+// updates stop.
+TEST_P(BackPressureTest, IoThreadFlushesWhileUpdatesPullAndReadsWhenTheyStop) {
+    TcpSocket::UseSync = GetParam();
+    LoopbackServer server(4096);
+    Connected(server, std::make_shared<LuaPackageCoder>());
+    server.Write(Bytes{0x00, 0x01, 7});
+    ASSERT_TRUE(Pump([&] { return rec.Count("message") == 1; }));
+    int accepted = 0;
+    for (bool full = false; !full && accepted < 100000;) {
+        conn->Update();
+        try {
+            conn->Send(Bytes(1000, static_cast<std::uint8_t>(accepted & 0xFF)));
+            ++accepted;
+        } catch (const Corvane::Platform::Exception&) {
+            full = true;
+        }
+    }
+    ASSERT_GE(accepted, 65);
+    Bytes got;
+    ASSERT_TRUE(Pump([&] {
+        Bytes more = server.ReadAvailable();
+        got.insert(got.end(), more.begin(), more.end());
+        return got.size() >= static_cast<std::size_t>(accepted) * 1002;
+    }));
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(accepted) * 1002);
+    for (int i = 0; i < accepted; ++i)
+        ASSERT_EQ(got[static_cast<std::size_t>(i) * 1002 + 2], static_cast<std::uint8_t>(i & 0xFF)) << i;
+    // No update from here: the bytes reach the ring through the I/O thread.
+    server.Write(Bytes{0x00, 0x02, 8, 9});
+    ASSERT_TRUE(PollUntil([&] { return conn->ReceiveBuffer().ReadableBytes() == 4; }));
+    conn->Update();
+    EXPECT_EQ(rec.lines.back(), "message raw 8 9");
     EXPECT_EQ(rec.Count("error"), 0u);
 }
 

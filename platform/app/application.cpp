@@ -98,3 +98,103 @@ void TextInputPlugin::Init() { ++A().textInputInits; }
 int TextInputPlugin::InitCount() { return A().textInputInits; }
 
 }  // namespace Corvane::Platform
+
+namespace Corvane::Platform {
+namespace {
+Camera::RenderHook& Hook() {
+    static Camera::RenderHook hook;
+    return hook;
+}
+const bool kHookReset = RegisterResetHook([] { Hook() = nullptr; });
+}  // namespace
+
+int Camera::PixelWidth() const { return Screen::Width(); }
+int Camera::PixelHeight() const { return Screen::Height(); }
+float Camera::Aspect() const {
+    int h = PixelHeight();
+    return h > 0 ? static_cast<float>(PixelWidth()) / static_cast<float>(h) : 1.0f;
+}
+
+Matrix44 Camera::WorldToCameraMatrix() const {
+    Transform* t = GetTransform().Get();
+    Vector3 pos = t ? t->Position() : Vector3{};
+    Quaternion inv = Conjugate(t ? t->Rotation() : Quaternion{});
+    Vector3 ax = Rotate(inv, {1, 0, 0}), ay = Rotate(inv, {0, 1, 0}), az = Rotate(inv, {0, 0, 1});
+    // Rows of the inverse rotation are the images of the axes' columns.
+    Matrix44 m;
+    float r[3][3] = {{ax.x, ay.x, az.x}, {ax.y, ay.y, az.y}, {ax.z, ay.z, az.z}};
+    for (int i = 0; i < 3; ++i) {
+        float sign = i == 2 ? -1.0f : 1.0f;
+        for (int j = 0; j < 3; ++j) m.m[i][j] = sign * r[i][j];
+        m.m[i][3] = -sign * (r[i][0] * pos.x + r[i][1] * pos.y + r[i][2] * pos.z);
+    }
+    return m;
+}
+
+Matrix44 Camera::ProjectionMatrix() const {
+    if (m_customProjection) return m_projection;
+    Matrix44 p;
+    float aspect = Aspect();
+    if (m_orthographic) {
+        p.m[0][0] = 1.0f / (m_orthographicSize * aspect);
+        p.m[1][1] = 1.0f / m_orthographicSize;
+        p.m[2][2] = -2.0f / (m_far - m_near);
+        p.m[2][3] = -(m_far + m_near) / (m_far - m_near);
+    } else {
+        float f = 1.0f / std::tan(m_fieldOfView * 3.14159265358979f / 360.0f);
+        p.m[0][0] = f / aspect;
+        p.m[1][1] = f;
+        p.m[2][2] = (m_far + m_near) / (m_near - m_far);
+        p.m[2][3] = 2.0f * m_far * m_near / (m_near - m_far);
+        p.m[3][2] = -1.0f;
+        p.m[3][3] = 0.0f;
+    }
+    return p;
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    Transform* t = GetTransform().Get();
+    Vector3 local = t ? Rotate(Conjugate(t->Rotation()), world - t->Position()) : world;
+    float v[4] = {local.x, local.y, -local.z, 1.0f};
+    Matrix44 p = ProjectionMatrix();
+    float clip[4];
+    for (int i = 0; i < 4; ++i) clip[i] = p.m[i][0] * v[0] + p.m[i][1] * v[1] + p.m[i][2] * v[2] + p.m[i][3];
+    float nx = clip[0] / clip[3], ny = clip[1] / clip[3];
+    return {(nx + 1.0f) * 0.5f * static_cast<float>(PixelWidth()), (ny + 1.0f) * 0.5f * static_cast<float>(PixelHeight()),
+            local.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    float w = static_cast<float>(PixelWidth()), h = static_cast<float>(PixelHeight());
+    float nx = w > 0 ? 2.0f * screen.x / w - 1.0f : 0.0f;
+    float ny = h > 0 ? 2.0f * screen.y / h - 1.0f : 0.0f;
+    float vz = -screen.z;
+    // The view-space x and y that project to (nx, ny) at depth vz: two linear
+    // equations, valid for any projection matrix (mirrored ones included).
+    Matrix44 p = ProjectionMatrix();
+    auto& m = p.m;
+    float a = m[0][0] - nx * m[3][0], b = m[0][1] - nx * m[3][1];
+    float c = m[1][0] - ny * m[3][0], d = m[1][1] - ny * m[3][1];
+    float e = nx * (m[3][2] * vz + m[3][3]) - (m[0][2] * vz + m[0][3]);
+    float f = ny * (m[3][2] * vz + m[3][3]) - (m[1][2] * vz + m[1][3]);
+    float det = a * d - b * c;
+    float vx = det != 0 ? (e * d - b * f) / det : 0.0f;
+    float vy = det != 0 ? (a * f - e * c) / det : 0.0f;
+    Vector3 local{vx, vy, -vz};
+    Transform* t = GetTransform().Get();
+    return t ? t->Position() + Rotate(t->Rotation(), local) : local;
+}
+
+void Camera::Render() {
+    RenderTexture* target = m_target.Get();
+    if (!target) return;
+    if (auto& hook = Hook()) {
+        hook(*this, *target);
+        return;
+    }
+    target->Pixels().Fill({m_background.r, m_background.g, m_background.b, m_background.a});
+}
+
+void Camera::SetRenderHook(RenderHook hook) { Hook() = std::move(hook); }
+
+}  // namespace Corvane::Platform

@@ -8,10 +8,12 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/render/texture.h"
 #include "platform/scene/math_types.h"
 #include "platform/scene/scene_object.h"
 
@@ -99,6 +101,46 @@ public:
     // (perspective, looking along the transform's z axis, the screen's aspect
     // ratio), z its distance along the view axis.
     Vector3 WorldToViewportPoint(Vector3 world) const;
+
+    // Projection. The camera looks along its transform's +z with +y up; an
+    // orthographic camera shows orthographicSize world units from the centre
+    // to the top edge. The image is the whole screen (Screen::Width x Height).
+    bool Orthographic() const { return m_orthographic; }
+    void SetOrthographic(bool on) { m_orthographic = on; }
+    float OrthographicSize() const { return m_orthographicSize; }
+    void SetOrthographicSize(float size) { m_orthographicSize = size; }
+    float NearClipPlane() const { return m_near; }
+    void SetNearClipPlane(float d) { m_near = d; }
+    float FarClipPlane() const { return m_far; }
+    void SetFarClipPlane(float d) { m_far = d; }
+    int PixelWidth() const;
+    int PixelHeight() const;
+    float Aspect() const;
+    // View space: the camera's space with z negated (forward is -z), unscaled.
+    Matrix44 WorldToCameraMatrix() const;
+    // Clip-space projection of view space (depth -1 at the near plane, 1 at
+    // the far one). Computed from the settings until set; a set matrix stays
+    // until ResetProjectionMatrix.
+    Matrix44 ProjectionMatrix() const;
+    void SetProjectionMatrix(const Matrix44& m) {
+        m_projection = m;
+        m_customProjection = true;
+    }
+    void ResetProjectionMatrix() { m_customProjection = false; }
+    // Screen space: pixels from the bottom-left, z the distance in front of
+    // the camera in world units. Both go through the projection matrix.
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+
+    // Rendering: the target texture (none: the screen) and one render now,
+    // done by the installed render hook (the render pipeline's). Without a
+    // hook a render clears the target to the background colour; without a
+    // target it does nothing.
+    const Ref<RenderTexture>& TargetTexture() const { return m_target; }
+    void SetTargetTexture(Ref<RenderTexture> t) { m_target = std::move(t); }
+    void Render();
+    using RenderHook = std::function<void(Camera& camera, RenderTexture& target)>;
+    static void SetRenderHook(RenderHook hook);
     // The render pipeline replaces NaN and infinite colours before post-processing.
     bool StopNaN() const { return m_stopNaN; }
     void SetStopNaN(bool on) { m_stopNaN = on; }
@@ -106,6 +148,13 @@ public:
 
 private:
     bool m_stopNaN = false;
+    Ref<RenderTexture> m_target;
+    Matrix44 m_projection;
+    bool m_customProjection = false;
+    bool m_orthographic = false;
+    float m_orthographicSize = 5.0f;
+    float m_near = 0.3f;
+    float m_far = 1000.0f;
     Color m_background{0.19f, 0.30f, 0.47f, 0.0f};
     float m_fieldOfView = 60.0f;
     int m_cullingMask = -1;

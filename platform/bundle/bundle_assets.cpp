@@ -102,8 +102,9 @@ SceneTemplate::Node ReadNode(const Json& j, const std::string& defaultName, int 
     return n;
 }
 
-Ref<SceneObject> Build(const SceneTemplate::Node& n, const Ref<Transform>& parent, const std::string& templateName) {
-    Ref<SceneObject> go = SceneObject::Create(n.name);
+Ref<SceneObject> Build(const SceneTemplate::Node& n, const Ref<Transform>& parent, const std::string& templateName,
+                       bool outsideScenes = false) {
+    Ref<SceneObject> go = outsideScenes && !parent ? SceneObject::CreateTemplate(n.name) : SceneObject::Create(n.name);
     go->SetTag(n.tag);
     go->SetLayer(n.layer);
     auto t = go->GetTransform();
@@ -167,6 +168,12 @@ std::shared_ptr<SceneTemplate> SceneTemplate::Parse(std::string_view json, std::
 Ref<SceneObject> SceneTemplate::Instantiate(const Ref<Transform>& parent) const {
     if (IsDestroyed()) throw NullReferenceException();
     return Build(m_root, parent, Name());
+}
+
+Ref<SceneObject> SceneTemplate::TemplateObject() const {
+    if (IsDestroyed()) throw NullReferenceException();
+    if (!m_object) m_object = Build(m_root, {}, Name(), true);
+    return m_object;
 }
 
 }  // namespace Corvane::Platform

@@ -85,6 +85,10 @@ public:
     // Creates the objects (under parent when given) and adds their components.
     // A component type that is not registered is skipped with a warning.
     Ref<SceneObject> Instantiate(const Ref<Transform>& parent = {}) const;
+    // The template as scene objects outside every scene (made at the first
+    // call, then the same each time): what a loaded template object is.
+    // Its components get no callbacks; copies made with Instantiate do.
+    Ref<SceneObject> TemplateObject() const;
 
     // Parses a template; throws FormatException naming what is wrong.
     static std::shared_ptr<SceneTemplate> Parse(std::string_view json, std::string defaultName);
@@ -93,6 +97,7 @@ public:
 
 private:
     Node m_root;
+    mutable Ref<SceneObject> m_object;
 };
 
 }  // namespace Corvane::Platform

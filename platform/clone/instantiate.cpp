@@ -4,6 +4,7 @@
 
 #include "platform/base/statics.h"
 #include "platform/base/type_registry.h"
+#include "platform/ui/rect_transform.h"
 
 namespace Corvane::Platform {
 namespace {
@@ -28,6 +29,14 @@ Ref<SceneObject> CloneTree(const SceneObject& from, const Ref<Transform>& parent
     copy->SetLayer(from.Layer());
     copy->SetTag(from.Tag());
     copy->SetHideFlags(from.GetHideFlags());
+    // A transform of another kind replaces the copy's plain one.
+    if (auto fr = dynamic_cast<const RectTransform*>(from.GetTransform().Get())) {
+        auto rt = copy->AddComponent<RectTransform>();
+        rt->anchorMin = fr->anchorMin;
+        rt->anchorMax = fr->anchorMax;
+        rt->sizeDelta = fr->sizeDelta;
+        rt->pivot = fr->pivot;
+    }
     Ref<Transform> t = copy->GetTransform();
     if (parent) t->SetParent(parent);
     if (Transform* ft = from.GetTransform().Get()) {

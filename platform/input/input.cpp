@@ -9,7 +9,14 @@ std::vector<Touch>& T() {
     static std::vector<Touch> touches;
     return touches;
 }
-const bool kReset = RegisterResetHook([] { T().clear(); });
+Vector3& Mouse() {
+    static Vector3 mouse;
+    return mouse;
+}
+const bool kReset = RegisterResetHook([] {
+    T().clear();
+    Mouse() = {};
+});
 }  // namespace
 
 int Input::TouchCount() { return static_cast<int>(T().size()); }
@@ -22,5 +29,7 @@ Touch Input::GetTouch(int index) {
 const std::vector<Touch>& Input::Touches() { return T(); }
 
 void Input::Internal::SetTouches(std::vector<Touch> touches) { T() = std::move(touches); }
+Vector3 Input::MousePosition() { return Mouse(); }
+void Input::Internal::SetMousePosition(Vector3 p) { Mouse() = p; }
 
 }  // namespace Corvane::Platform

@@ -33,9 +33,12 @@ public:
     // Throws IndexOutOfRangeException outside [0, TouchCount).
     static Touch GetTouch(int index);
     static const std::vector<Touch>& Touches();
+    // The mouse (or first pointer) in screen pixels, z 0.
+    static Vector3 MousePosition();
 
     struct Internal {
         static void SetTouches(std::vector<Touch> touches);
+        static void SetMousePosition(Vector3 p);
     };
 };
 

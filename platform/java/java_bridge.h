@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -99,15 +100,15 @@ public:
     virtual ~JavaBridge() = default;
 
     // The class object; Java null when the class does not exist.
-    virtual JavaObject FindClass(const std::string& className) = 0;
-    virtual JavaObject NewObject(const std::string& className, const std::string& descriptor,
+    virtual JavaObject FindClass(std::string_view className) = 0;
+    virtual JavaObject NewObject(std::string_view className, std::string_view descriptor,
                                  const JavaArgs& args) = 0;
-    virtual JavaValue GetStaticField(const std::string& className, const std::string& field,
-                                     const std::string& descriptor) = 0;
-    virtual JavaValue CallStatic(const std::string& className, const std::string& method,
-                                 const std::string& descriptor, const JavaArgs& args) = 0;
+    virtual JavaValue GetStaticField(std::string_view className, std::string_view field,
+                                     std::string_view descriptor) = 0;
+    virtual JavaValue CallStatic(std::string_view className, std::string_view method,
+                                 std::string_view descriptor, const JavaArgs& args) = 0;
     // Calling on Java null throws NullReferenceException.
-    virtual JavaValue Call(const JavaObject& target, const std::string& method, const std::string& descriptor,
+    virtual JavaValue Call(const JavaObject& target, std::string_view method, std::string_view descriptor,
                            const JavaArgs& args) = 0;
 
     virtual void AttachCurrentThread() = 0;

@@ -58,7 +58,8 @@ void RecordingJavaBridge::CheckLive(const JavaObject& target, const JavaArgs& ar
     if (stale) throw InvalidOperationException(kReleasedJavaObject);
 }
 
-JavaObject RecordingJavaBridge::FindClass(const std::string& className) {
+JavaObject RecordingJavaBridge::FindClass(std::string_view classView) {
+    const std::string className(classView);
     std::lock_guard g(m_lock);
     m_calls.push_back({CallKind::FindClass, className, 0, {}, {}, {}});
     if (m_missing.count(className)) return {};
@@ -67,40 +68,44 @@ JavaObject RecordingJavaBridge::FindClass(const std::string& className) {
     return c;
 }
 
-JavaObject RecordingJavaBridge::NewObject(const std::string& className, const std::string& descriptor,
+JavaObject RecordingJavaBridge::NewObject(std::string_view classView, std::string_view descriptor,
                                           const JavaArgs& args) {
+    const std::string className(classView);
     JavaSignature::OfMethod(descriptor).CheckArguments(args);
     std::lock_guard g(m_lock);
-    m_calls.push_back({CallKind::NewObject, className, 0, "<init>", descriptor, args});
+    m_calls.push_back({CallKind::NewObject, className, 0, "<init>", std::string(descriptor), args});
     if (m_missing.count(className)) throw JavaException("java.lang.NoClassDefFoundError: " + className);
     CheckLive({}, args);
     if (auto t = m_throws.find({className, "<init>"}); t != m_throws.end()) throw JavaException(t->second);
     return Returned(JavaObject(m_nextId++, className)).Object();
 }
 
-JavaValue RecordingJavaBridge::GetStaticField(const std::string& className, const std::string& field,
-                                              const std::string& descriptor) {
+JavaValue RecordingJavaBridge::GetStaticField(std::string_view classView, std::string_view fieldView,
+                                              std::string_view descriptor) {
+    const std::string className(classView), field(fieldView);
     JavaSignature::OfField(descriptor);
     std::lock_guard g(m_lock);
-    m_calls.push_back({CallKind::GetStaticField, className, 0, field, descriptor, {}});
+    m_calls.push_back({CallKind::GetStaticField, className, 0, field, std::string(descriptor), {}});
     return Answered(className, field);
 }
 
-JavaValue RecordingJavaBridge::CallStatic(const std::string& className, const std::string& method,
-                                          const std::string& descriptor, const JavaArgs& args) {
+JavaValue RecordingJavaBridge::CallStatic(std::string_view classView, std::string_view methodView,
+                                          std::string_view descriptor, const JavaArgs& args) {
+    const std::string className(classView), method(methodView);
     JavaSignature::OfMethod(descriptor).CheckArguments(args);
     std::lock_guard g(m_lock);
-    m_calls.push_back({CallKind::CallStatic, className, 0, method, descriptor, args});
+    m_calls.push_back({CallKind::CallStatic, className, 0, method, std::string(descriptor), args});
     CheckLive({}, args);
     return Answered(className, method);
 }
 
-JavaValue RecordingJavaBridge::Call(const JavaObject& target, const std::string& method,
-                                    const std::string& descriptor, const JavaArgs& args) {
+JavaValue RecordingJavaBridge::Call(const JavaObject& target, std::string_view methodView,
+                                    std::string_view descriptor, const JavaArgs& args) {
+    const std::string method(methodView);
     if (!target) throw NullReferenceException();
     JavaSignature::OfMethod(descriptor).CheckArguments(args);
     std::lock_guard g(m_lock);
-    m_calls.push_back({CallKind::Call, target.ClassName(), target.Id(), method, descriptor, args});
+    m_calls.push_back({CallKind::Call, target.ClassName(), target.Id(), method, std::string(descriptor), args});
     CheckLive(target, args);
     return Answered(target.ClassName(), method);
 }

@@ -40,13 +40,13 @@ public:
         JavaArgs Args;
     };
 
-    JavaObject FindClass(const std::string& className) override;
-    JavaObject NewObject(const std::string& className, const std::string& descriptor, const JavaArgs& args) override;
-    JavaValue GetStaticField(const std::string& className, const std::string& field,
-                             const std::string& descriptor) override;
-    JavaValue CallStatic(const std::string& className, const std::string& method, const std::string& descriptor,
+    JavaObject FindClass(std::string_view className) override;
+    JavaObject NewObject(std::string_view className, std::string_view descriptor, const JavaArgs& args) override;
+    JavaValue GetStaticField(std::string_view className, std::string_view field,
+                             std::string_view descriptor) override;
+    JavaValue CallStatic(std::string_view className, std::string_view method, std::string_view descriptor,
                          const JavaArgs& args) override;
-    JavaValue Call(const JavaObject& target, const std::string& method, const std::string& descriptor,
+    JavaValue Call(const JavaObject& target, std::string_view method, std::string_view descriptor,
                    const JavaArgs& args) override;
     void AttachCurrentThread() override;
     void DetachCurrentThread() override;

@@ -31,6 +31,7 @@ JavaSignature JavaSignature::OfMethod(std::string_view d) {
         std::size_t n = TypeLength(d.substr(i));
         if (n == 0) throw BadDescriptor();
         s.params.emplace_back(d.substr(i, n));
+        s.kinds.push_back(KindOf(s.params.back()));
         i += n;
     }
     if (i == d.size()) throw BadDescriptor();
@@ -45,9 +46,16 @@ std::string JavaSignature::OfField(std::string_view d) {
     return std::string(d);
 }
 
-bool JavaSignature::Accepts(std::string_view type, const JavaValue& value) {
+char JavaSignature::KindOf(std::string_view type) {
+    if (type == "Ljava/lang/String;" || type == "Ljava/lang/Object;" || type == "Ljava/lang/CharSequence;") return 'T';
+    if (type == "[J") return 'j';
+    if (type == "[Ljava/lang/String;") return 's';
+    return type[0] == '[' ? 'L' : type[0];
+}
+
+bool JavaSignature::Accepts(char kind, const JavaValue& value) {
     const auto& v = value.Get();
-    switch (type[0]) {
+    switch (kind) {
     case 'Z': return std::holds_alternative<bool>(v);
     case 'B': case 'C': case 'S': case 'I': return std::holds_alternative<std::int32_t>(v);
     case 'J': return std::holds_alternative<std::int64_t>(v);
@@ -56,16 +64,15 @@ bool JavaSignature::Accepts(std::string_view type, const JavaValue& value) {
     default: break;
     }
     if (std::holds_alternative<std::monostate>(v) || std::holds_alternative<JavaObject>(v)) return true;
-    if (std::holds_alternative<std::string>(v))
-        return type == "Ljava/lang/String;" || type == "Ljava/lang/Object;" || type == "Ljava/lang/CharSequence;";
-    if (std::holds_alternative<std::vector<std::int64_t>>(v)) return type == "[J";
-    if (std::holds_alternative<std::vector<std::string>>(v)) return type == "[Ljava/lang/String;";
+    if (std::holds_alternative<std::string>(v)) return kind == 'T';
+    if (std::holds_alternative<std::vector<std::int64_t>>(v)) return kind == 'j';
+    if (std::holds_alternative<std::vector<std::string>>(v)) return kind == 's';
     return false;
 }
 
 void JavaSignature::CheckArguments(const JavaArgs& args) const {
     bool ok = args.size() == params.size();
-    for (std::size_t i = 0; ok && i < args.size(); ++i) ok = Accepts(params[i], args[i]);
+    for (std::size_t i = 0; ok && i < args.size(); ++i) ok = Accepts(kinds[i], args[i]);
     if (!ok) throw ArgumentException("The arguments do not match the JNI descriptor.", "args");
 }
 

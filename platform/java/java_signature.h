@@ -18,6 +18,10 @@ namespace Corvane::Platform {
 struct JavaSignature {
     std::vector<std::string> params;  // one field descriptor each: "I", "[J", "Ljava/lang/String;"
     std::string result;               // a field descriptor, or "V"
+    // One letter per parameter, what it takes: the primitive's own letter, 'T'
+    // text (String and its super types), 'j' long[], 's' String[], 'L' any
+    // other object or array.
+    std::string kinds;
 
     static JavaSignature OfMethod(std::string_view descriptor);
     // A field's descriptor checked whole ("Ljava/lang/String;").
@@ -28,7 +32,8 @@ struct JavaSignature {
     // [Ljava/lang/String; a String[]; any object or array type also an object
     // handle or null.
     void CheckArguments(const JavaArgs& args) const;
-    static bool Accepts(std::string_view type, const JavaValue& value);
+    static char KindOf(std::string_view type);
+    static bool Accepts(char kind, const JavaValue& value);
 };
 
 }  // namespace Corvane::Platform

@@ -11,6 +11,11 @@
 
 namespace Corvane::Platform {
 
+// The length of the UTF-8 sequence at text[at] (1 to 4), and its code point;
+// 0 when the bytes there are not UTF-8 (overlong, a surrogate, past U+10FFFF,
+// cut short).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, char32_t* codePoint = nullptr);
+
 // FormatException (without quoting the text) when the text is not UTF-8.
 std::u16string Utf8ToUtf16(std::string_view text);
 // An unpaired surrogate (Java strings may hold one) becomes U+FFFD.

@@ -73,11 +73,18 @@ using PixelFunction = std::function<Vector4(double u, double v)>;
 // Binds a pass to its inputs once per draw; the result runs per pixel on any thread.
 using PassProgram = std::function<PixelFunction(const PassInputs&)>;
 
+// Fills target row y (width pixels, centres as for PixelFunction) on any thread.
+using RowFunction = std::function<void(int y, Vector4* row)>;
+// An optional faster form of a pass, bound once per draw; an empty result
+// leaves the draw to the per-pixel program.
+using RowProgram = std::function<RowFunction(const PassInputs&)>;
+
 struct ShaderPass {
     std::string name;
     std::map<std::string, std::string> tags;
     BlendMode blend = BlendMode::Opaque;
     PassProgram program;
+    RowProgram rowProgram = {};
 };
 
 class Shader : public EngineObject {

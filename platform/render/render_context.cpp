@@ -20,6 +20,11 @@ PoolState& Pooled() {
     static PoolState p;
     return p;
 }
+Vector4 Blended(BlendMode blend, Vector4 c, Vector4 under) {
+    if (blend == BlendMode::Alpha) return c * c.w + under * (1 - c.w);
+    if (blend == BlendMode::Additive) return c + under;
+    return c;
+}
 template <class... F>
 struct Overload : F... {
     using F::operator()...;
@@ -138,17 +143,22 @@ void ScriptableRenderContext::Draw(const Material& material, int pass, Image& de
     const ShaderPass& sp = shader->Pass(pass);
     const int w = dest.Width(), h = dest.Height();
     PassInputs in(&material.Properties(), rendererBlock, &material.Keywords(), w, h);
-    PixelFunction px = sp.program(in);
     BlendMode blend = sp.blend;
+    if (RowFunction rows = sp.rowProgram ? sp.rowProgram(in) : RowFunction()) {
+        m_pool.Run(h, [&](int y) {
+            Vector4* row = dest.Row(y);
+            if (blend == BlendMode::Opaque) return rows(y, row);
+            std::vector<Vector4> c(static_cast<size_t>(w));
+            rows(y, c.data());
+            for (int x = 0; x < w; ++x) row[x] = Blended(blend, c[x], row[x]);
+        });
+        return;
+    }
+    PixelFunction px = sp.program(in);
     m_pool.Run(h, [&](int y) {
         Vector4* row = dest.Row(y);
         double v = (y + 0.5) / h;
-        for (int x = 0; x < w; ++x) {
-            Vector4 c = px((x + 0.5) / w, v);
-            if (blend == BlendMode::Alpha) c = c * c.w + row[x] * (1 - c.w);
-            else if (blend == BlendMode::Additive) c = c + row[x];
-            row[x] = c;
-        }
+        for (int x = 0; x < w; ++x) row[x] = Blended(blend, px((x + 0.5) / w, v), row[x]);
     });
 }
 

@@ -238,6 +238,40 @@ Vector3 EulerFromQuaternion(Quaternion q) {
     return {wrap(x * kDeg), wrap(y * kDeg), wrap(z * kDeg)};
 }
 
+Matrix44 Matrix44::Inverse() const {
+    // Gauss-Jordan with partial pivoting, in double.
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            a[i][j] = m[i][j];
+            a[i][j + 4] = i == j ? 1.0 : 0.0;
+        }
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (a[pivot][col] == 0.0) {
+            Matrix44 zero;
+            for (auto& row : zero.m)
+                for (float& v : row) v = 0;
+            return zero;
+        }
+        if (pivot != col)
+            for (int j = 0; j < 8; ++j) std::swap(a[col][j], a[pivot][j]);
+        double d = a[col][col];
+        for (int j = 0; j < 8; ++j) a[col][j] /= d;
+        for (int r = 0; r < 4; ++r) {
+            if (r == col || a[r][col] == 0.0) continue;
+            double f = a[r][col];
+            for (int j = 0; j < 8; ++j) a[r][j] -= f * a[col][j];
+        }
+    }
+    Matrix44 out;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) out.m[i][j] = static_cast<float>(a[i][j + 4]);
+    return out;
+}
+
 int Transform::ChildCount() const {
     int n = 0;
     for (auto& c : m_children)
@@ -333,10 +367,22 @@ Ref<SceneObject> SceneObject::Create(std::string name) {
     return Ref<SceneObject>(obj);
 }
 
+Ref<SceneObject> SceneObject::CreateTemplate(std::string name) {
+    auto obj = std::make_shared<SceneObject>();
+    obj->EngineObject::SetName(std::move(name));
+    obj->m_scene = kNoScene;
+    obj->m_activeInHierarchy = false;
+    World::Register(obj);
+    auto t = std::make_shared<Transform>();
+    obj->m_transform = Ref<Transform>(t);
+    obj->Attach(t);
+    return Ref<SceneObject>(obj);
+}
+
 bool SceneObject::ActiveInHierarchy() const { return !IsDestroyed() && m_activeInHierarchy; }
 
 void SceneObject::RefreshActiveInHierarchy() {
-    bool now = m_active;
+    bool now = m_active && m_scene != kNoScene;
     if (now)
         if (auto t = m_transform.Get())
             if (auto p = t->Parent().Get()) {
@@ -389,6 +435,10 @@ void SceneObject::Attach(const std::shared_ptr<Component>& c) {
     if (!c) throw ArgumentNullException("Value cannot be null.", "component");
     if (IsDestroyed()) throw InvalidOperationException("Cannot add a component to a destroyed object.");
     if (c->m_object) throw InvalidOperationException("The component already belongs to an object.");
+    if (auto t = std::dynamic_pointer_cast<Transform>(c); t && m_transform && m_transform.Get() != t.get()) {
+        ReplaceTransform(t);
+        return;
+    }
     c->m_object = Ref<SceneObject>(Shared());
     c->m_objectActive = m_activeInHierarchy;
     m_components.push_back(c);
@@ -403,15 +453,66 @@ void SceneObject::Attach(const std::shared_ptr<Component>& c) {
     }
 }
 
+void SceneObject::ReplaceTransform(const std::shared_ptr<Transform>& t) {
+    Transform* old = m_transform.Get();
+    if (typeid(*old) != typeid(Transform))
+        throw InvalidOperationException("The object already has a transform of its own kind.");
+    t->m_object = Ref<SceneObject>(Shared());
+    t->m_objectActive = m_activeInHierarchy;
+    t->m_parent = old->m_parent;
+    t->m_children = old->m_children;
+    t->m_localPosition = old->m_localPosition;
+    t->m_localRotation = old->m_localRotation;
+    t->m_localScale = old->m_localScale;
+    if (auto p = old->m_parent.Get())
+        for (auto& c : p->m_children)
+            if (c.Get() == old) c = Ref<Transform>(t);
+    for (auto& c : t->m_children)
+        if (auto ct = c.Get()) ct->m_parent = Ref<Transform>(t);
+    old->m_children.clear();
+    old->m_parent.Reset();
+    auto oldShared = std::static_pointer_cast<Component>(old->SharedAs<Transform>());
+    for (auto& c : m_components)
+        if (c == oldShared) c = t;
+    m_transform = Ref<Transform>(t);
+    World::RegisterComponent(t);
+    oldShared->MarkDestroyed();
+    World::MarkDirty();
+    if (ActiveInHierarchy()) {
+        t->m_awoken = true;
+        Guard([&] { t->Awake(); });
+        if (!t->IsDestroyed() && t->m_enabled && ActiveInHierarchy()) {
+            t->m_enabledCalled = true;
+            Guard([&] { t->OnEnable(); });
+        }
+    }
+}
+
 Ref<SceneObject> SceneObject::Find(std::string_view name) {
     for (auto& o : World::Objects())
-        if (!o->IsDestroyed() && o->Name() == name && o->ActiveInHierarchy()) return Ref<SceneObject>(o);
+        if (!o->IsDestroyed() && o->Name() == name && o->ActiveInHierarchy() && !o->IsTemplate()) return Ref<SceneObject>(o);
     return {};
 }
 
 void SceneObject::Destroy(const Ref<SceneObject>& obj) {
     if (auto o = obj.Lock()) World::QueueDestroy(o);
 }
+namespace {
+Routine DestroyLater(Ref<SceneObject> obj, float seconds) {
+    co_await WaitForSeconds(seconds);
+    SceneObject::Destroy(obj);
+}
+}  // namespace
+
+void SceneObject::Destroy(const Ref<SceneObject>& obj, float delaySeconds) {
+    if (!obj) return;
+    if (delaySeconds <= 0) {
+        Destroy(obj);
+        return;
+    }
+    Routines::Start(DestroyLater(obj, delaySeconds));
+}
+
 void SceneObject::Destroy(const Ref<Component>& comp) {
     auto c = comp.Lock();
     if (!c) return;
@@ -469,6 +570,7 @@ void World::RegisterComponent(const std::shared_ptr<Component>& c) {
     if (c->WantsFrameCalls()) w.frameComponents.push_back(c);
 }
 int World::ActiveSceneHandle() { return W().activeScene; }
+void World::MarkDirty() { W().dirty = true; }
 void World::Internal::SetActiveSceneHandle(int handle) { W().activeScene = handle; }
 
 void World::QueueDestroy(const std::shared_ptr<SceneObject>& obj) {

@@ -177,6 +177,13 @@ class SceneObject : public EngineObject {
 public:
     // Creates an active object with a transform in the active scene.
     static Ref<SceneObject> Create(std::string name = "New Game Object");
+    // Creates a template object outside any scene (as a loaded template asset
+    // is): never active in the hierarchy, so its components get no callbacks,
+    // and invisible to the scene lookups; objects parented under it are
+    // templates too. Copies made with Instantiate live in the active scene.
+    static Ref<SceneObject> CreateTemplate(std::string name);
+    // Whether the object lives outside every scene.
+    bool IsTemplate() const { return m_scene == kNoScene; }
 
     Ref<Transform> GetTransform() const { return m_transform; }
 
@@ -193,6 +200,10 @@ public:
     // The handle of the scene the object belongs to (kPersistentScene when kept across loads).
     int SceneHandle() const { return m_scene; }
 
+    // Adding a kind of transform (a rectangle transform, say) to an object
+    // that has a plain one replaces it in place: parent, sibling index,
+    // children and local values carry over, and the plain one is destroyed.
+    // A second transform of any other kind throws InvalidOperationException.
     template <class T>
     Ref<T> AddComponent() {
         static_assert(std::is_base_of_v<Component, T>);
@@ -237,6 +248,8 @@ public:
     // Destroys at the end of the frame (children and components with it).
     static void Destroy(const Ref<SceneObject>& obj);
     static void Destroy(const Ref<Component>& comp);
+    // Destroys after that many seconds of scaled time (at the end of that frame).
+    static void Destroy(const Ref<SceneObject>& obj, float delaySeconds);
     // Destroys now.
     static void DestroyImmediate(const Ref<SceneObject>& obj);
     static void DestroyImmediate(const Ref<Component>& comp);
@@ -244,6 +257,7 @@ public:
     static void DontDestroyOnLoad(const Ref<SceneObject>& obj);
 
     static constexpr int kPersistentScene = -1;
+    static constexpr int kNoScene = -2;
 
     SceneObject() = default;
 
@@ -252,6 +266,7 @@ private:
     friend class Transform;
     friend class Component;
     void Attach(const std::shared_ptr<Component>& c);
+    void ReplaceTransform(const std::shared_ptr<Transform>& t);
     void ApplyActiveChange(bool wasActive);
     // Recomputes the cached active-in-hierarchy state from this object and its
     // parent; when it changed, its components and children follow.
@@ -302,6 +317,7 @@ private:
     // Drops destroyed entries; deferred while a pass walks the lists.
     static void Compact();
     static int ActiveSceneHandle();
+    static void MarkDirty();
 };
 
 template <class T>
@@ -331,6 +347,7 @@ Ref<T> SceneObject::FindObjectOfType(bool includeInactive) {
         auto t = std::dynamic_pointer_cast<T>(c);
         if (!t) continue;
         if (!includeInactive && !c->IsActiveAndEnabled()) continue;
+        if (auto o = c->GetSceneObject().Get(); o && o->IsTemplate()) continue;
         return Ref<T>(t);
     }
     return {};
@@ -344,6 +361,7 @@ std::vector<Ref<T>> SceneObject::FindObjectsOfType(bool includeInactive) {
         auto t = std::dynamic_pointer_cast<T>(c);
         if (!t) continue;
         if (!includeInactive && !c->IsActiveAndEnabled()) continue;
+        if (auto o = c->GetSceneObject().Get(); o && o->IsTemplate()) continue;
         out.push_back(Ref<T>(t));
     }
     return out;

@@ -151,5 +151,40 @@ TEST_F(GaussianBlurTest, TemporarySizeFollowsTheScaledCamera) {
     }
 }
 
+// The row form (fixed separable weights) against the per-pixel taps.
+TEST_F(GaussianBlurTest, RowFormMatchesThePerPixelTaps) {
+    ShaderPass pixels = RegisterGaussianBlurShader()->Pass(0);
+    pixels.rowProgram = nullptr;
+    auto perPixel = std::make_shared<Material>(Shader::Register("Test/BlurPerPixel", {pixels}));
+    auto rows = std::make_shared<Material>(Shader::Find(GaussianBlurShaderName));
+    const int mainTex = Shader::PropertyToID("_MainTex");
+    struct Case {
+        const char* name;
+        float range;
+        int srcW, srcH, w, h;
+    };
+    for (const Case& c : {Case{"range 1", 1, 37, 23, 37, 23}, Case{"range 0.7", 0.7f, 37, 23, 37, 23},
+                          Case{"range 3.3", 3.3f, 37, 23, 37, 23}, Case{"range 0", 0, 37, 23, 37, 23},
+                          Case{"taps beyond the edges", 90, 5, 3, 5, 3},
+                          Case{"smaller source: per-pixel", 1, 19, 12, 37, 23}}) {
+        SCOPED_TRACE(c.name);
+        auto src = std::make_shared<Texture2D>(Image(c.srcW, c.srcH), TextureFormat::RGBAFloat);
+        for (int i = 0; i < c.srcW * c.srcH; ++i)
+            src->Pixels().Data()[static_cast<size_t>(i)] = {static_cast<float>((i * 37) % 101) / 101.0f,
+                                                            static_cast<float>((i * 53) % 97) / 97.0f, 0.5f, 1};
+        ScriptableRenderContext ctx({}, 3);
+        Image a(c.w, c.h), b(c.w, c.h);
+        for (auto& [m, out] : {std::pair{perPixel, &a}, std::pair{rows, &b}}) {
+            m->SetFloat("_BlurRange", c.range);
+            m->SetTexture(mainTex, Ref<Texture>(std::static_pointer_cast<Texture>(src)));
+            ctx.Draw(*m, 0, *out);
+        }
+        for (size_t i = 0; i < a.Data().size(); ++i) {
+            ASSERT_NEAR(a.Data()[i].x, b.Data()[i].x, 1e-6) << i;
+            ASSERT_NEAR(a.Data()[i].y, b.Data()[i].y, 1e-6) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Corvane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/throws.h"
+
 #include "platform/app/application.h"
 #include "platform/base/statics.h"
 #include "platform/java/java_recording_bridge.h"
@@ -194,4 +196,30 @@ TEST_F(SdkFacadeTest, DeleteAccountFailsBeforeReturning) {
     EXPECT_EQ(answer->error.Code(), 404);
 }
 
+}  // namespace
+
+namespace {
+// The dictionary encoder writes JSON itself; the JSON library is its oracle.
+TEST(DictionaryEncoding, WritesWhatTheJsonLibraryWrites) {
+    const std::string texts[] = {
+        "plain", "", "quote \" and backslash \\", "controls \b\f\n\r\t \x01\x1f and \x7f",
+        "\xC3\xA9\xE4\xB8\x8D\xF0\x9F\x98\x80", std::string("nul \0 inside", 12), "/slash/ stays",
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(testing::PrintToString(t));
+        Drav::DravSDK::TextDict d;
+        d.Add(t, t);
+        d.Add("k", t);
+        Drav::DravSDK::Json oracle = Drav::DravSDK::Json::object();
+        oracle[t] = t;
+        oracle["k"] = t;
+        EXPECT_EQ(Drav::DravSDK::EncodeDictionary(d), oracle.dump());
+    }
+    for (const char* bad : {"\xC3", "\xED\xA0\x80", "\xFF"}) {
+        Drav::DravSDK::TextDict d;
+        d.Add("k", bad);
+        EXPECT_THAT([&] { Drav::DravSDK::EncodeDictionary(d); },
+                    Corvane::Testing::ThrowsExactly<Corvane::Platform::FormatException>("A text to encode is not valid UTF-8."));
+    }
+}
 }  // namespace

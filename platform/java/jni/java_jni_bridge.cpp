@@ -45,17 +45,34 @@ jint JNICALL JvmOutput(FILE* stream, const char* format, va_list args) {
     return n;
 }
 
-std::string Slashed(std::string name) {
+std::string Slashed(std::string_view dotted) {
+    std::string name(dotted);
     for (auto& c : name)
         if (c == '.') c = '/';
     return name;
 }
 
 std::string ToUtf8(JNIEnv* env, jstring s) {
+    static_assert(sizeof(jchar) == sizeof(char16_t));
     const jsize len = env->GetStringLength(s);
-    std::u16string units(static_cast<std::size_t>(len), u'\0');
-    env->GetStringRegion(s, 0, len, reinterpret_cast<jchar*>(units.data()));
-    return Utf16ToUtf8(units);
+    char16_t small[256];
+    std::u16string large;
+    char16_t* units = small;
+    if (static_cast<std::size_t>(len) > std::size(small)) {
+        large.resize(static_cast<std::size_t>(len));
+        units = large.data();
+    }
+    env->GetStringRegion(s, 0, len, reinterpret_cast<jchar*>(units));
+    return Utf16ToUtf8(std::u16string_view(units, static_cast<std::size_t>(len)));
+}
+
+// Text that modified UTF-8 writes exactly as UTF-8 does: no NUL and nothing past ASCII.
+bool PlainAscii(const std::string& text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0 || u >= 0x80) return false;
+    }
+    return true;
 }
 
 // The text of a Java string the engine hands to the messenger; Java null is empty.
@@ -96,9 +113,11 @@ jint Capacity(const JavaArgs& args) {
 
 }  // namespace
 
+// The member name and the lengths spread the keys well enough, and hashing
+// the long class names and descriptors on every call would cost more.
 std::size_t JniJavaBridge::MethodKeyHash::operator()(const MethodKeyView& k) const noexcept {
-    std::hash<std::string_view> h;
-    return h(k.owner) ^ (h(k.name) * 31) ^ (h(k.descriptor) * 131) ^ static_cast<std::size_t>(k.isStatic);
+    return std::hash<std::string_view>()(k.name) ^ (k.descriptor.size() << 1) ^ (k.owner.size() << 9) ^
+           static_cast<std::size_t>(k.isStatic);
 }
 
 std::shared_ptr<JniJavaBridge> JniJavaBridge::StartVm(const JvmOptions& options) {
@@ -227,7 +246,7 @@ void JniJavaBridge::Release(JNIEnv* env, const std::vector<std::uint64_t>& ids) 
     }
 }
 
-jclass JniJavaBridge::ClassRef(JNIEnv* env, const std::string& className) {
+jclass JniJavaBridge::ClassRef(JNIEnv* env, std::string_view className) {
     {
         std::lock_guard g(m_lock);
         if (auto it = m_classes.find(className); it != m_classes.end()) return it->second.first;
@@ -238,7 +257,7 @@ jclass JniJavaBridge::ClassRef(JNIEnv* env, const std::string& className) {
     env->DeleteLocalRef(local);
     if (!global) ThrowPending(env);
     std::lock_guard g(m_lock);
-    auto [it, inserted] = m_classes.try_emplace(className, global, 0);
+    auto [it, inserted] = m_classes.try_emplace(std::string(className), global, 0);
     if (!inserted) {
         env->DeleteGlobalRef(global);  // another thread was first
     } else {
@@ -248,8 +267,8 @@ jclass JniJavaBridge::ClassRef(JNIEnv* env, const std::string& className) {
     return it->second.first;
 }
 
-const JniJavaBridge::Method& JniJavaBridge::MethodOf(JNIEnv* env, jclass cls, jobject target, const std::string& owner,
-                                                     const std::string& name, const std::string& descriptor,
+const JniJavaBridge::Method& JniJavaBridge::MethodOf(JNIEnv* env, jclass cls, jobject target, std::string_view owner,
+                                                     std::string_view name, std::string_view descriptor,
                                                      bool isStatic, const JavaArgs& args) {
     MethodKeyView view{owner, name, descriptor, isStatic};
     {
@@ -265,20 +284,20 @@ const JniJavaBridge::Method& JniJavaBridge::MethodOf(JNIEnv* env, jclass cls, jo
         cls = env->GetObjectClass(target);
         if (!cls) ThrowPending(env);
     }
-    jmethodID id = isStatic ? env->GetStaticMethodID(cls, name.c_str(), descriptor.c_str())
-                            : env->GetMethodID(cls, name.c_str(), descriptor.c_str());
+    MethodKey key{std::string(owner), std::string(name), std::string(descriptor), isStatic};
+    jmethodID id = isStatic ? env->GetStaticMethodID(cls, key.name.c_str(), key.descriptor.c_str())
+                            : env->GetMethodID(cls, key.name.c_str(), key.descriptor.c_str());
     if (!id) ThrowPending(env);
     std::lock_guard g(m_lock);
-    auto [it, inserted] = m_methods.try_emplace(MethodKey{owner, name, descriptor, isStatic}, Method{id, std::move(signature)});
+    auto [it, inserted] = m_methods.try_emplace(std::move(key), Method{id, std::move(signature)});
     return it->second;
 }
 
-std::vector<jvalue> JniJavaBridge::ToJava(JNIEnv* env, const JavaSignature& sig, const JavaArgs& args) {
-    std::vector<jvalue> out(args.size());
+void JniJavaBridge::ToJava(JNIEnv* env, const JavaSignature& sig, const JavaArgs& args, jvalue* out) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto& v = args[i].Get();
         jvalue& j = out[i];
-        switch (sig.params[i][0]) {
+        switch (sig.kinds[i]) {
         case 'Z': j.z = std::get<bool>(v) ? JNI_TRUE : JNI_FALSE; continue;
         case 'B': j.b = static_cast<jbyte>(std::get<std::int32_t>(v)); continue;
         case 'C': j.c = static_cast<jchar>(std::get<std::int32_t>(v)); continue;
@@ -314,13 +333,16 @@ std::vector<jvalue> JniJavaBridge::ToJava(JNIEnv* env, const JavaSignature& sig,
             j.l = a;
         }
     }
-    return out;
 }
 
 jstring JniJavaBridge::NewJavaString(JNIEnv* env, const std::string& text) {
-    std::u16string units = Utf8ToUtf16(text);
-    static_assert(sizeof(jchar) == sizeof(char16_t));
-    jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    jstring s;
+    if (PlainAscii(text)) {
+        s = env->NewStringUTF(text.c_str());
+    } else {
+        std::u16string units = Utf8ToUtf16(text);
+        s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    }
     if (!s) ThrowPending(env);
     return s;
 }
@@ -370,9 +392,24 @@ JavaValue JniJavaBridge::FromJava(JNIEnv* env, const std::string& type, jvalue v
     return JavaValue(Hold(env, v.l, ClassNameOf(env, v.l)));
 }
 
+namespace {
+// Argument slots, on the stack for the usual few.
+class Slots {
+public:
+    explicit Slots(std::size_t n) : m_data(n <= std::size(m_small) ? m_small : (m_large.resize(n), m_large.data())) {}
+    jvalue* Data() noexcept { return m_data; }
+
+private:
+    jvalue m_small[12];
+    std::vector<jvalue> m_large;
+    jvalue* m_data;
+};
+}  // namespace
+
 JavaValue JniJavaBridge::Invoke(JNIEnv* env, jobject target, jclass cls, const Method& m, const JavaArgs& args) {
-    std::vector<jvalue> in = ToJava(env, m.signature, args);
-    const jvalue* a = in.data();
+    Slots slots(args.size());
+    ToJava(env, m.signature, args, slots.Data());
+    const jvalue* a = slots.Data();
     jvalue r{};
     switch (m.signature.result[0]) {
     case 'V': target ? env->CallVoidMethodA(target, m.id, a) : env->CallStaticVoidMethodA(cls, m.id, a); break;
@@ -390,7 +427,7 @@ JavaValue JniJavaBridge::Invoke(JNIEnv* env, jobject target, jclass cls, const M
     return FromJava(env, m.signature.result, r);
 }
 
-JavaObject JniJavaBridge::FindClass(const std::string& className) {
+JavaObject JniJavaBridge::FindClass(std::string_view className) {
     JNIEnv* env = Env();
     CallFrame frame(env, 16);
     try {
@@ -399,28 +436,29 @@ JavaObject JniJavaBridge::FindClass(const std::string& className) {
         return {};  // the class does not exist
     }
     std::lock_guard g(m_lock);
-    return JavaObject(m_classes.at(className).second, "java.lang.Class");
+    return JavaObject(m_classes.find(className)->second.second, "java.lang.Class");
 }
 
-JavaObject JniJavaBridge::NewObject(const std::string& className, const std::string& descriptor,
+JavaObject JniJavaBridge::NewObject(std::string_view className, std::string_view descriptor,
                                     const JavaArgs& args) {
     JNIEnv* env = Env();
     CallFrame frame(env, Capacity(args));
     jclass cls = ClassRef(env, className);
     const Method& m = MethodOf(env, cls, nullptr, className, "<init>", descriptor, false, args);
-    std::vector<jvalue> in = ToJava(env, m.signature, args);
-    jobject made = env->NewObjectA(cls, m.id, in.data());
+    Slots slots(args.size());
+    ToJava(env, m.signature, args, slots.Data());
+    jobject made = env->NewObjectA(cls, m.id, slots.Data());
     if (env->ExceptionCheck() || !made) ThrowPending(env);
-    return Hold(env, made, className);
+    return Hold(env, made, std::string(className));
 }
 
-JavaValue JniJavaBridge::GetStaticField(const std::string& className, const std::string& field,
-                                        const std::string& descriptor) {
+JavaValue JniJavaBridge::GetStaticField(std::string_view className, std::string_view field,
+                                        std::string_view descriptor) {
     const std::string type = JavaSignature::OfField(descriptor);
     JNIEnv* env = Env();
     CallFrame frame(env, 16);
     jclass cls = ClassRef(env, className);
-    jfieldID id = env->GetStaticFieldID(cls, field.c_str(), descriptor.c_str());
+    jfieldID id = env->GetStaticFieldID(cls, std::string(field).c_str(), type.c_str());
     if (!id) ThrowPending(env);
     jvalue r{};
     switch (type[0]) {
@@ -438,8 +476,8 @@ JavaValue JniJavaBridge::GetStaticField(const std::string& className, const std:
     return FromJava(env, type, r);
 }
 
-JavaValue JniJavaBridge::CallStatic(const std::string& className, const std::string& method,
-                                    const std::string& descriptor, const JavaArgs& args) {
+JavaValue JniJavaBridge::CallStatic(std::string_view className, std::string_view method,
+                                    std::string_view descriptor, const JavaArgs& args) {
     JNIEnv* env = Env();
     CallFrame frame(env, Capacity(args));
     jclass cls = ClassRef(env, className);
@@ -447,14 +485,25 @@ JavaValue JniJavaBridge::CallStatic(const std::string& className, const std::str
     return Invoke(env, nullptr, cls, m, args);
 }
 
-JavaValue JniJavaBridge::Call(const JavaObject& target, const std::string& method, const std::string& descriptor,
+JavaValue JniJavaBridge::Call(const JavaObject& target, std::string_view method, std::string_view descriptor,
                               const JavaArgs& args) {
     if (!target) throw NullReferenceException();
     JNIEnv* env = Env();
     CallFrame frame(env, Capacity(args));
-    jobject object = Raw(target);
-    const Method& m = MethodOf(env, nullptr, object, target.ClassName(), method, descriptor, false, args);
-    return Invoke(env, object, nullptr, m, args);
+    // The handle and a cached method under one lock.
+    jobject object;
+    const Method* m = nullptr;
+    {
+        std::lock_guard g(m_lock);
+        auto it = m_objects.find(target.Id());
+        if (it == m_objects.end()) throw InvalidOperationException(kReleasedJavaObject);
+        object = it->second;
+        if (auto mi = m_methods.find(MethodKeyView{target.ClassName(), method, descriptor, false}); mi != m_methods.end())
+            m = &mi->second;
+    }
+    if (m) m->signature.CheckArguments(args);
+    else m = &MethodOf(env, nullptr, object, target.ClassName(), method, descriptor, false, args);
+    return Invoke(env, object, nullptr, *m, args);
 }
 
 void JniJavaBridge::AttachCurrentThread() { Env(); }

@@ -55,13 +55,13 @@ public:
     JniJavaBridge(const JniJavaBridge&) = delete;
     JniJavaBridge& operator=(const JniJavaBridge&) = delete;
 
-    JavaObject FindClass(const std::string& className) override;
-    JavaObject NewObject(const std::string& className, const std::string& descriptor, const JavaArgs& args) override;
-    JavaValue GetStaticField(const std::string& className, const std::string& field,
-                             const std::string& descriptor) override;
-    JavaValue CallStatic(const std::string& className, const std::string& method, const std::string& descriptor,
+    JavaObject FindClass(std::string_view className) override;
+    JavaObject NewObject(std::string_view className, std::string_view descriptor, const JavaArgs& args) override;
+    JavaValue GetStaticField(std::string_view className, std::string_view field,
+                             std::string_view descriptor) override;
+    JavaValue CallStatic(std::string_view className, std::string_view method, std::string_view descriptor,
                          const JavaArgs& args) override;
-    JavaValue Call(const JavaObject& target, const std::string& method, const std::string& descriptor,
+    JavaValue Call(const JavaObject& target, std::string_view method, std::string_view descriptor,
                    const JavaArgs& args) override;
     void AttachCurrentThread() override;
     // Detaches only a thread this bridge attached; one the JVM or the engine
@@ -111,15 +111,15 @@ private:
     };
 
     // The class's global reference, loaded on first use; JavaException when missing.
-    jclass ClassRef(JNIEnv* env, const std::string& className);
+    jclass ClassRef(JNIEnv* env, std::string_view className);
     // The method, looked up (on `cls`, or on the target's class) and cached on
     // first use; the arguments are checked against its descriptor first.
-    const Method& MethodOf(JNIEnv* env, jclass cls, jobject target, const std::string& owner, const std::string& name,
-                           const std::string& descriptor, bool isStatic, const JavaArgs& args);
+    const Method& MethodOf(JNIEnv* env, jclass cls, jobject target, std::string_view owner, std::string_view name,
+                           std::string_view descriptor, bool isStatic, const JavaArgs& args);
     jstring NewJavaString(JNIEnv* env, const std::string& text);
     std::string ClassNameOf(JNIEnv* env, jobject object);
-    // The argument array (local references in the caller's frame).
-    std::vector<jvalue> ToJava(JNIEnv* env, const JavaSignature& sig, const JavaArgs& args);
+    // Fills `out` (one slot per argument; local references in the caller's frame).
+    void ToJava(JNIEnv* env, const JavaSignature& sig, const JavaArgs& args, jvalue* out);
     JavaValue FromJava(JNIEnv* env, const std::string& type, jvalue value);
     JavaValue Invoke(JNIEnv* env, jobject target, jclass cls, const Method& m, const JavaArgs& args);
     // A handle to a new global reference, owned by the thread's innermost frame if one is open.
@@ -138,7 +138,11 @@ private:
     mutable std::mutex m_lock;
     std::unordered_map<std::uint64_t, jobject> m_objects;
     std::uint64_t m_nextId = 1;
-    std::unordered_map<std::string, std::pair<jclass, std::uint64_t>> m_classes;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::pair<jclass, std::uint64_t>, TextHash, std::equal_to<>> m_classes;
     std::unordered_map<MethodKey, Method, MethodKeyHash, MethodKeyEqual> m_methods;
     std::map<std::thread::id, std::vector<std::vector<std::uint64_t>>> m_frames;
 };

@@ -29,6 +29,8 @@ public final class WireStub {
     }
 
     private static final List<String> calls = new ArrayList<>();
+    private static volatile boolean quiet;
+    private static final Call SILENT = new Call("", new Script());
     private static final Map<String, Script> scripts = new HashMap<>();
     private static final Map<String, String> results = new HashMap<>();
 
@@ -51,6 +53,7 @@ public final class WireStub {
         /** Answers the identifier as scripted; all answers but the last carry the "dnr-" marker. */
         public void answer(String identifier) {
             done();
+            if (this == SILENT) return;
             final Script s = script;
             Runnable send = () -> {
                 for (int i = 1; i <= s.answers; ++i) {
@@ -69,6 +72,7 @@ public final class WireStub {
 
         public String result() {
             done();
+            if (this == SILENT) return "stub";
             synchronized (WireStub.class) {
                 String r = results.get(method);
                 return r != null ? r : "stub-" + method;
@@ -76,7 +80,14 @@ public final class WireStub {
         }
     }
 
-    public static synchronized Call call(String method, Object... args) {
+    public static Call call(String method, Object... args) {
+        if (quiet) return SILENT;
+        synchronized (WireStub.class) {
+            return record(method, args);
+        }
+    }
+
+    private static Call record(String method, Object... args) {
         StringBuilder line = new StringBuilder(method).append('(');
         for (int i = 0; i < args.length; ++i) {
             if (i > 0) line.append(',');
@@ -147,6 +158,11 @@ public final class WireStub {
         Script s = new Script();
         s.failure = text;
         scripts.put(method, s);
+    }
+
+    /** Quiet calls record nothing and answer nothing (for benchmarks: the Java side costs next to nothing). */
+    public static void quiet(boolean on) {
+        quiet = on;
     }
 
     /** What a getter returns. */
