@@ -59,7 +59,7 @@ Routine PlayerGraphicsUI::Start() {
 void PlayerGraphicsUI::Update() {
     if (!graphicsSetting) return;
     for (const Binding& b : Bindings())
-        if ((this->*b.toggle)->isOn != (*graphicsSetting).*b.field) {
+        if ((this->*b.toggle)->IsOn() != (*graphicsSetting).*b.field) {
             SetSetting();
             Refresh();
             return;
@@ -71,12 +71,12 @@ void PlayerGraphicsUI::GetSetting() {
     frameRateText->text = "FrameRate:" + std::to_string(s.frameRate);
     shaderLodText->text = "ShaderLod:" + std::to_string(s.shaderLod);
     resolutionLevelText->text = "ResolutionLevel:" + ResolutionLevelName(s.resolutionLevel);
-    for (const Binding& b : Bindings()) (this->*b.toggle)->isOn = s.*b.field;
+    for (const Binding& b : Bindings()) (this->*b.toggle)->SetIsOn(s.*b.field);
 }
 
 void PlayerGraphicsUI::SetSetting() {
     S& s = *graphicsSetting;
-    for (const Binding& b : Bindings()) s.*b.field = (this->*b.toggle)->isOn;
+    for (const Binding& b : Bindings()) s.*b.field = (this->*b.toggle)->IsOn();
 }
 
 void PlayerGraphicsUI::Refresh() {

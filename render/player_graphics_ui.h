@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/scene/scene_object.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/widgets.h"
 #include "render/player_graphics_logic.h"
 #include "render/player_graphics_setting.h"
 

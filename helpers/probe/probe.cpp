@@ -10,6 +10,7 @@
 #include "helpers/int_rect.h"
 #include "helpers/io_extension.h"
 #include "helpers/object_extensions.h"
+#include "helpers/probe/line_protocol.h"
 #include "helpers/string_extention.h"
 #include "helpers/sound_post_event.h"
 #include "helpers/string_id.h"
@@ -30,11 +31,6 @@ using Platform::Value;
 namespace U = Runtime::Utility;
 
 namespace {
-
-struct BadRequest : Platform::Exception {
-    explicit BadRequest(std::string m) : Exception(std::move(m)) {}
-    const char* KindName() const noexcept override { return "ProbeError"; }
-};
 
 const json& Arg(const json& a, std::size_t i) {
     if (!a.is_array() || i >= a.size()) throw BadRequest("missing argument " + std::to_string(i));
@@ -546,32 +542,11 @@ std::vector<std::string> Probe::CallNames() const {
 }
 
 std::string Probe::Handle(const std::string& line) {
-    json answer;
-    json id;
-    try {
-        json request;
-        try {
-            request = json::parse(line);
-        } catch (const json::exception& e) {
-            throw BadRequest(std::string("malformed request: ") + e.what());
-        }
-        if (!request.is_object() || !request.contains("call") || !request["call"].is_string())
-            throw BadRequest("a request is {\"call\": \"<Type.Member>\", \"args\": [...]}");
-        if (request.contains("id")) id = request["id"];
-        json args = request.value("args", json::array());
-        if (!args.is_array()) throw BadRequest("\"args\" must be an array");
-        auto it = m_calls.find(request["call"].get<std::string>());
-        if (it == m_calls.end()) throw BadRequest("unknown call " + request["call"].get<std::string>());
-        answer = {{"result", it->second(args)}};
-    } catch (const Platform::Exception& e) {
-        answer = {{"error", {{"type", e.KindName()}, {"message", e.what()}}}};
-    } catch (const json::exception& e) {
-        answer = {{"error", {{"type", "ProbeError"}, {"message", e.what()}}}};
-    } catch (const std::exception& e) {
-        answer = {{"error", {{"type", "Exception"}, {"message", e.what()}}}};
-    }
-    if (!id.is_null()) answer["id"] = id;
-    return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    return AnswerLine(line, [this](const std::string& call, const json& args, const json&) {
+        auto it = m_calls.find(call);
+        if (it == m_calls.end()) throw BadRequest("unknown call " + call);
+        return it->second(args);
+    });
 }
 
 }  // namespace Corvane::Probe

@@ -79,19 +79,9 @@ Ref<Camera> Camera::Main() {
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
-    Vector3 eye{};
-    Quaternion rot{};
-    if (auto t = GetTransform()) {
-        eye = t->Position();
-        rot = t->Rotation();
-    }
-    Vector3 local = Rotate(Conjugate(rot), world - eye);
-    float tanHalf = std::tan(m_fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
-    float aspect = Screen::Height() > 0 ? static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()) : 1.0f;
-    if (local.z == 0.0f || tanHalf == 0.0f) return {0.5f, 0.5f, local.z};
-    float x = local.x / (local.z * tanHalf * aspect);
-    float y = local.y / (local.z * tanHalf);
-    return {(x + 1.0f) * 0.5f, (y + 1.0f) * 0.5f, local.z};
+    Vector3 s = WorldToScreenPoint(world);
+    float w = static_cast<float>(PixelWidth()), h = static_cast<float>(PixelHeight());
+    return {w > 0 ? s.x / w : 0.5f, h > 0 ? s.y / h : 0.5f, s.z};
 }
 
 void TextInputPlugin::Init() { ++A().textInputInits; }

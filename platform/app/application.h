@@ -97,11 +97,6 @@ public:
     // Vertical field of view in degrees.
     float FieldOfView() const { return m_fieldOfView; }
     void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
-    // A world point in the camera's viewport: x and y 0..1 across the view
-    // (perspective, looking along the transform's z axis, the screen's aspect
-    // ratio), z its distance along the view axis.
-    Vector3 WorldToViewportPoint(Vector3 world) const;
-
     // Projection. The camera looks along its transform's +z with +y up; an
     // orthographic camera shows orthographicSize world units from the centre
     // to the top edge. The image is the whole screen (Screen::Width x Height).
@@ -131,6 +126,8 @@ public:
     // the camera in world units. Both go through the projection matrix.
     Vector3 WorldToScreenPoint(Vector3 world) const;
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    // The screen point over the pixel size: x and y 0..1 across the view.
+    Vector3 WorldToViewportPoint(Vector3 world) const;
 
     // Rendering: the target texture (none: the screen) and one render now,
     // done by the installed render hook (the render pipeline's). Without a

@@ -35,10 +35,14 @@ public:
     static const std::vector<Touch>& Touches();
     // The mouse (or first pointer) in screen pixels, z 0.
     static Vector3 MousePosition();
+    // Whether a mouse button (0 primary, 1 secondary, 2 middle) is held.
+    static bool GetMouseButton(int button);
 
     struct Internal {
         static void SetTouches(std::vector<Touch> touches);
         static void SetMousePosition(Vector3 p);
+        // Throws ArgumentOutOfRangeException outside 0..31.
+        static void SetMouseButton(int button, bool down);
     };
 };
 

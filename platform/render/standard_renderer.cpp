@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/base/statics.h"
+#include "platform/render/additional_camera_data.h"
 
 namespace Corvane::Platform {
 
@@ -191,6 +192,11 @@ CameraData MakeCameraData(const Camera& camera) {
     d.stopNaN = camera.StopNaN();
     Color c = camera.BackgroundColor();
     d.clearColor = {c.r, c.g, c.b, c.a};
+    if (auto extra = camera.GetComponent<AdditionalCameraData>()) {
+        d.antialiasing = extra->antialiasing;
+        d.antialiasingQuality = extra->antialiasingQuality;
+    }
+    d.antialiasing = QualityOverrides::Current().CameraAntialiasing(d.antialiasing);
     return d;
 }
 

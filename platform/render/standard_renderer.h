@@ -106,7 +106,9 @@ private:
 };
 
 // A camera's frame data: the object's name, the screen size, the active
-// asset's render scale (1 without one) and the camera's switches.
+// asset's render scale (1 without one), the camera's switches and its
+// anti-aliasing (its AdditionalCameraData's, none without; the installed
+// QualityOverrides may turn it off).
 CameraData MakeCameraData(const Camera& camera);
 
 }  // namespace Corvane::Platform

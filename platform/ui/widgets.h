@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/scene/math_types.h"
@@ -66,6 +67,12 @@ public:
 
 private:
     bool m_isOn = false;
+};
+
+// A text label.
+class Text : public Graphic {
+public:
+    std::string text;
 };
 
 }  // namespace Corvane::Platform

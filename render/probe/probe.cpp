@@ -97,6 +97,7 @@ std::shared_ptr<T> Kept(std::map<std::string, std::shared_ptr<T>>& m, const std:
 Probe::Probe() {
     auto state = std::make_shared<State>();
     RegisterPipelineCalls(m_calls);
+    RegisterPostProcessCalls(m_calls);
     auto& c = m_calls;
     using R = const Request&;
 
@@ -383,34 +384,13 @@ std::vector<std::string> Probe::CallNames() const {
 }
 
 std::string Probe::Handle(const std::string& line) {
-    json answer;
-    json id;
-    try {
-        json request;
-        try {
-            request = json::parse(line);
-        } catch (const json::exception& e) {
-            throw BadRequest(std::string("malformed request: ") + e.what());
-        }
-        if (!request.is_object() || !request.contains("call") || !request["call"].is_string())
-            throw BadRequest("a request is {\"call\": \"<Type.Member>\", \"args\": [...]}");
-        if (request.contains("id")) id = request["id"];
+    return Corvane::Probe::AnswerLine(line, [this](const std::string& call, const json& args, const json& id) {
         if (!id.is_null() && !id.is_string()) throw BadRequest("\"id\" must be a text");
-        json args = request.value("args", json::array());
-        if (!args.is_array()) throw BadRequest("\"args\" must be an array");
-        auto it = m_calls.find(request["call"].get<std::string>());
-        if (it == m_calls.end()) throw BadRequest("unknown call " + request["call"].get<std::string>());
+        auto it = m_calls.find(call);
+        if (it == m_calls.end()) throw BadRequest("unknown call " + call);
         std::string idText = id.is_string() ? id.get<std::string>() : std::string();
-        answer = {{"result", it->second(Request{args, idText})}};
-    } catch (const Exception& e) {
-        answer = {{"error", {{"type", e.KindName()}, {"message", e.what()}}}};
-    } catch (const json::exception& e) {
-        answer = {{"error", {{"type", "ProbeError"}, {"message", e.what()}}}};
-    } catch (const std::exception& e) {
-        answer = {{"error", {{"type", "Exception"}, {"message", e.what()}}}};
-    }
-    if (!id.is_null()) answer["id"] = id;
-    return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+        return it->second(Request{args, idText});
+    });
 }
 
 }  // namespace Corvane::RenderProbe

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "helpers/probe/line_protocol.h"
 #include "platform/base/errors.h"
 #include "platform/render/render_context.h"
 #include "platform/scene/scene_object.h"
@@ -20,10 +21,7 @@ using nlohmann::json;
 using namespace Platform;
 
 
-struct BadRequest : Exception {
-    explicit BadRequest(std::string m) : Exception(std::move(m)) {}
-    const char* KindName() const noexcept override { return "ProbeError"; }
-};
+using Corvane::Probe::BadRequest;
 
 // Reads the plain values of a request's arguments.
 class Args {
@@ -169,5 +167,7 @@ private:
 
 // The pipeline's calls: blur, grab and render scale, adaptive quality, effects, mesh texture.
 void RegisterPipelineCalls(std::map<std::string, Probe::Call>& calls);
+// The custom post-processing chain's calls.
+void RegisterPostProcessCalls(std::map<std::string, Probe::Call>& calls);
 
 }  // namespace Corvane::RenderProbe

@@ -67,8 +67,8 @@ TEST_F(PlayerGraphicsTest, FirstStartTakesTheDefaultsAndTheNormalResolution) {
     EXPECT_EQ(ui->frameRateText->text, "FrameRate:60");
     EXPECT_EQ(ui->shaderLodText->text, "ShaderLod:500");
     EXPECT_EQ(ui->resolutionLevelText->text, "ResolutionLevel:NORMAL");
-    EXPECT_TRUE(ui->hdrToggle->isOn);
-    EXPECT_FALSE(ui->LowShadowToggle->isOn);
+    EXPECT_TRUE(ui->hdrToggle->IsOn());
+    EXPECT_FALSE(ui->LowShadowToggle->IsOn());
     EXPECT_FALSE(setting->GetSceneObject()->SceneHandle() != SceneObject::kPersistentScene) << "kept across loads";
 }
 
@@ -206,14 +206,14 @@ TEST_F(PlayerGraphicsTest, ClicksCycleAndToggleChangesApply) {
     EXPECT_EQ(ui->resolutionLevelText->text, "ResolutionLevel:HIGH");
     EXPECT_EQ(Screen::Width(), 1920);
 
-    ui->LowShadowToggle->isOn = true;
-    ui->antialiasingToggle->isOn = false;
+    ui->LowShadowToggle->SetIsOn(true);
+    ui->antialiasingToggle->SetIsOn(false);
     FrameLoop::Step(1.0f / 60);
     EXPECT_TRUE(setting->lowShadow);
     EXPECT_FALSE(setting->antialiasing);
     setting->lowShadow = false;
     ui->GetSetting();
-    EXPECT_FALSE(ui->LowShadowToggle->isOn);
+    EXPECT_FALSE(ui->LowShadowToggle->IsOn());
 }
 
 TEST_F(PlayerGraphicsTest, TimeScaleSetsTheClockEveryFrame) {

@@ -1,41 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "render/probe/probe.h"
-#include "testing/temp_folder.h"
+#include "testing/program_lines.h"
 
 using nlohmann::json;
 
 namespace {
 
-// Runs the probe program on the request lines and returns its answers.
+// Runs the probe program on the given request lines and returns its answer lines.
 std::vector<json> RunProbe(const std::vector<std::string>& requests) {
-    Corvane::Testing::TempFolder tmp;
-    {
-        std::ofstream in(tmp.Path() / "requests.jsonl");
-        for (const auto& r : requests) in << r << "\n";
-    }
-    std::string cmd = std::string(CORVANE_RENDER_PROBE) + " < " + (tmp.Path() / "requests.jsonl").string() + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    EXPECT_NE(p, nullptr);
+    auto run = Corvane::Testing::RunProgramLines(CORVANE_RENDER_PROBE, requests);
+    EXPECT_EQ(run.exitCode, 0);
     std::vector<json> out;
-    std::string line;
-    char buf[65536];
-    while (p && std::fgets(buf, sizeof buf, p)) {
-        line += buf;
-        if (!line.empty() && line.back() == '\n') {
-            out.push_back(json::parse(line));
-            line.clear();
-        }
-    }
-    if (p) {
-        EXPECT_EQ(::pclose(p), 0);
-    }
+    for (const auto& line : run.lines) out.push_back(json::parse(line));
     return out;
 }
 
@@ -56,8 +38,9 @@ TEST(RenderProbe, AnswersASequenceThroughTheProgram) {
         R"({"call": "SphericalHarmonicsCommon.ConvertRenderFormat", "args": ["RGB24"]})",
         R"({"call": "ScreenTransitionSingleFocusSoft.Open", "id": "nobody"})",
         "{broken",
+        R"({"call": "CustomPostProcess.GetAcitvePostProcessingRenderers", "args": [[{"effect": "ScreenBinarization", "params": {"intensity": 0.5}}, {"effect": "CloudShadow", "params": {"shadowStrength": 0.5}}, {"effect": "DepthFog", "params": {"fogStrength": 0}}]]})",
     });
-    ASSERT_EQ(answers.size(), 13u);
+    ASSERT_EQ(answers.size(), 14u);
     EXPECT_EQ(answers[0], json::parse(R"({"id": "m", "result": {"x": 1.0, "y": 2.0, "z": 1.0}})"));
     // One iteration: a [1 2 1]/4 kernel, the edges clamped.
     EXPECT_EQ(answers[1]["result"]["image"]["pixels"], json::parse("[[0.25,0.25,0.25,1],[0.5,0.5,0.5,1],[0.25,0.25,0.25,1]]"));
@@ -74,6 +57,8 @@ TEST(RenderProbe, AnswersASequenceThroughTheProgram) {
     EXPECT_EQ(answers[10]["error"]["type"], "ArgumentException");
     EXPECT_EQ(answers[11]["error"], json::parse(R"({"type": "ProbeError", "message": "no object with id nobody"})"));
     EXPECT_EQ(answers[12]["error"]["type"], "ProbeError");
+    EXPECT_EQ(answers[13]["result"], json::parse(R"(["CloudShadowRenderer", "ScreenBinarizationRenderer"])"))
+        << "registration order, whatever the order of the volumes; fog strength 0 is inactive";
 }
 
 TEST(RenderProbe, ReferencePageListsEveryCall) {

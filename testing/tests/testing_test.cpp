@@ -13,6 +13,7 @@
 #include "platform/console/console.h"
 #include "testing/console_capture.h"
 #include "testing/poll.h"
+#include "testing/program_lines.h"
 #include "testing/temp_folder.h"
 #include "testing/throws.h"
 
@@ -70,6 +71,15 @@ TEST(TempFolder, IsFreshPerObjectAndRemovedWithItsFiles) {
         kept = a.Path();
     }
     EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+TEST(RunProgramLines, GivesTheOutputLinesAndTheExitStatus) {
+    auto echoed = Corvane::Testing::RunProgramLines("/bin/cat", {"one", "", "three"});
+    EXPECT_EQ(echoed.lines, (std::vector<std::string>{"one", "", "three"}));
+    EXPECT_EQ(echoed.exitCode, 0);
+    auto failed = Corvane::Testing::RunProgramLines("/bin/false", {"x"});
+    EXPECT_TRUE(failed.lines.empty());
+    EXPECT_EQ(failed.exitCode, 1);
 }
 
 TEST(PollUntil, SeesAConditionSetByAnotherThreadAndGivesUpAtTheDeadline) {

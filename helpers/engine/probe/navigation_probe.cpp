@@ -8,6 +8,7 @@
 #include "helpers/engine/nav_mesh_builder_2d.h"
 #include "helpers/engine/region_follower.h"
 #include "helpers/engine/skeleton_animation_handle.h"
+#include "helpers/probe/line_protocol.h"
 #include "platform/base/errors.h"
 #include "platform/loop/frame_loop.h"
 
@@ -17,11 +18,6 @@ using nlohmann::json;
 using namespace Platform;
 
 namespace {
-
-struct BadRequest : Platform::Exception {
-    explicit BadRequest(std::string m) : Exception(std::move(m)) {}
-    const char* KindName() const noexcept override { return "ProbeError"; }
-};
 
 const json& Arg(const json& a, std::size_t i) {
     if (i >= a.size()) throw BadRequest("missing argument " + std::to_string(i));
@@ -394,32 +390,11 @@ std::vector<std::string> NavigationProbe::CallNames() const {
 }
 
 std::string NavigationProbe::Handle(const std::string& line) {
-    json answer;
-    json id;
-    try {
-        json request;
-        try {
-            request = json::parse(line);
-        } catch (const json::exception& e) {
-            throw BadRequest(std::string("malformed request: ") + e.what());
-        }
-        if (!request.is_object() || !request.contains("call") || !request["call"].is_string())
-            throw BadRequest("a request is {\"call\": \"<Type.Member>\", \"args\": [...]}");
-        if (request.contains("id")) id = request["id"];
-        const json args = request.value("args", json::array());
-        if (!args.is_array()) throw BadRequest("\"args\" must be an array");
-        auto it = m_calls.find(request["call"].get<std::string>());
-        if (it == m_calls.end()) throw BadRequest("unknown call " + request["call"].get<std::string>());
-        answer = {{"result", it->second(args)}};
-    } catch (const Platform::Exception& e) {
-        answer = {{"error", {{"type", e.KindName()}, {"message", e.what()}}}};
-    } catch (const json::exception& e) {
-        answer = {{"error", {{"type", "ProbeError"}, {"message", e.what()}}}};
-    } catch (const std::exception& e) {
-        answer = {{"error", {{"type", "Exception"}, {"message", e.what()}}}};
-    }
-    if (!id.is_null()) answer["id"] = id;
-    return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    return AnswerLine(line, [this](const std::string& call, const json& args, const json&) {
+        auto it = m_calls.find(call);
+        if (it == m_calls.end()) throw BadRequest("unknown call " + call);
+        return it->second(args);
+    });
 }
 
 }  // namespace Corvane::Probe

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/statics.h"
+#include "platform/render/additional_camera_data.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/standard_renderer.h"
 
 namespace Corvane::Platform {
 namespace {
@@ -62,6 +64,21 @@ TEST_F(PipelineSettingsTest, AssetReadsGoThroughTheHook) {
     EXPECT_FALSE(asset.SupportsMainLightShadows());
     EXPECT_EQ(asset.MainLightShadowmapResolution(), 256);
     EXPECT_FLOAT_EQ(asset.renderScale, 0.8f) << "the stored setting is untouched";
+}
+
+TEST_F(PipelineSettingsTest, CameraFramesTakeTheCamerasAntiAliasingThroughTheHook) {
+    auto go = SceneObject::Create("cam");
+    auto cam = go->AddComponent<Camera>();
+    EXPECT_EQ(MakeCameraData(*cam).antialiasing, AntialiasingMode::None) << "no additional data";
+    auto extra = go->AddComponent<AdditionalCameraData>();
+    extra->antialiasing = AntialiasingMode::SubpixelMorphologicalAntiAliasing;
+    extra->antialiasingQuality = AntialiasingQuality::Low;
+    CameraData own = MakeCameraData(*cam);
+    EXPECT_EQ(own.antialiasing, AntialiasingMode::SubpixelMorphologicalAntiAliasing);
+    EXPECT_EQ(own.antialiasingQuality, AntialiasingQuality::Low);
+    QualityOverrides::Install(std::make_shared<Lowering>());
+    EXPECT_EQ(MakeCameraData(*cam).antialiasing, AntialiasingMode::None);
+    EXPECT_EQ(extra->antialiasing, AntialiasingMode::SubpixelMorphologicalAntiAliasing) << "the camera keeps its own";
 }
 
 struct Receiver : Component, WillRenderObjectReceiver {

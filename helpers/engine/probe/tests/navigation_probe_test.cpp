@@ -1,42 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "helpers/engine/probe/navigation_probe.h"
-#include "testing/temp_folder.h"
+#include "testing/program_lines.h"
 
 using nlohmann::json;
 
 namespace {
 
-// Runs the probe program on the request lines and returns its answer lines.
 std::vector<json> RunProbe(const std::vector<std::string>& requests) {
-    Corvane::Testing::TempFolder tmp;
-    {
-        std::ofstream in(tmp.Path() / "requests.jsonl");
-        for (const auto& r : requests) in << r << "\n";
-    }
-    const std::string cmd =
-        std::string(CORVANE_NAVIGATION_PROBE) + " < " + (tmp.Path() / "requests.jsonl").string() + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    EXPECT_NE(p, nullptr);
+    const auto run = Corvane::Testing::RunProgramLines(CORVANE_NAVIGATION_PROBE, requests);
+    EXPECT_EQ(run.exitCode, 0);
     std::vector<json> out;
-    std::string line;
-    char buf[4096];
-    while (p && std::fgets(buf, sizeof buf, p)) {
-        line += buf;
-        if (!line.empty() && line.back() == '\n') {
-            out.push_back(json::parse(line));
-            line.clear();
-        }
-    }
-    if (p) {
-        EXPECT_EQ(::pclose(p), 0);
-    }
+    for (const auto& line : run.lines) out.push_back(json::parse(line));
     return out;
 }
 
