@@ -216,12 +216,15 @@ Vector4 TexelSize() {
             1.0f / static_cast<float>(std::max(1, Screen::Height())), 0, 0};
 }
 
-// Runs `body` inside a command-buffer sample.
-template <class F>
-void Sampled(CommandBuffer& cmd, const char* name, F body) {
-    cmd.BeginSample(name);
-    body();
-    cmd.EndSample(name);
+// Runs `record(material, blended settings)` inside a command-buffer sample;
+// nothing without a material.
+template <class T, class F>
+void Recorded(VolumeRenderer<T>& r, CommandBuffer& cmd, const char* sample, F record) {
+    if (!r.m_BlitMaterial) return;
+    auto s = r.settings();
+    cmd.BeginSample(sample);
+    record(*r.m_BlitMaterial, *s);
+    cmd.EndSample(sample);
 }
 
 // The timer of BulletTime and RaderWave: restarted by a reset flag on any
@@ -241,13 +244,11 @@ bool TimedActive(float& timeCount, float duration, bool active) {
 
 void DepthFogRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,
                               const RenderTargetIdentifier& target) {
-    if (!m_BlitMaterial) return;
-    auto s = settings();
-    Sampled(cmd, "Depth Fog", [&] {
-        m_BlitMaterial->SetVector("_DepthFogColor", s->fogColor.value);
-        m_BlitMaterial->SetVector("_FogParameter", {s->fogStrength.value, s->fogHeightScale.value,
-                                                    s->fogEnableDistance.value, s->fogEnableDistanceArea.value});
-        m_BlitMaterial->SetFloat("_FogBaseLevel", s->fogBaseLevel.value);
+    Recorded(*this, cmd, "Depth Fog", [&](Material& m, const DepthFog& s) {
+        m.SetVector("_DepthFogColor", s.fogColor.value);
+        m.SetVector("_FogParameter", {s.fogStrength.value, s.fogHeightScale.value,
+                                                    s.fogEnableDistance.value, s.fogEnableDistanceArea.value});
+        m.SetFloat("_FogBaseLevel", s.fogBaseLevel.value);
         cmd.Blit(source, target, m_BlitMaterial, 0);
     });
 }
@@ -258,38 +259,33 @@ bool CloudShadowRenderer::IsActive() {
 
 void CloudShadowRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,
                                  const RenderTargetIdentifier& target) {
-    if (!m_BlitMaterial) return;
-    auto s = settings();
-    Sampled(cmd, "Cloud Shadow", [&] {
-        m_BlitMaterial->SetFloat("_CloudShadowMode", s->shadowForLightDirection.value ? 1.0f : 0.0f);
-        m_BlitMaterial->SetTexture("_CloudTex", s->cloudTexture.value);
-        m_BlitMaterial->SetVector("_CloudShadowColor", s->shadowColor.value);
-        m_BlitMaterial->SetVector("_CloudTiling",
-                                  {s->cloudScale.value, s->cloudScale.value, s->shadowStrength.value, s->maxDistance.value});
-        m_BlitMaterial->SetVector("_WindFactor", {s->windSpeedDirection.value.x, s->windSpeedDirection.value.y,
-                                                  s->shadowCutoffMin.value, s->shadowCutoffMax.value});
-        m_BlitMaterial->SetFloat("_CloudHeight", static_cast<float>(s->cloudHeight.value));
+    Recorded(*this, cmd, "Cloud Shadow", [&](Material& m, const CloudShadow& s) {
+        m.SetFloat("_CloudShadowMode", s.shadowForLightDirection.value ? 1.0f : 0.0f);
+        m.SetTexture("_CloudTex", s.cloudTexture.value);
+        m.SetVector("_CloudShadowColor", s.shadowColor.value);
+        m.SetVector("_CloudTiling",
+                                  {s.cloudScale.value, s.cloudScale.value, s.shadowStrength.value, s.maxDistance.value});
+        m.SetVector("_WindFactor", {s.windSpeedDirection.value.x, s.windSpeedDirection.value.y,
+                                                  s.shadowCutoffMin.value, s.shadowCutoffMax.value});
+        m.SetFloat("_CloudHeight", static_cast<float>(s.cloudHeight.value));
         cmd.Blit(source, target, m_BlitMaterial, 0);
     });
 }
 
 void RainRippleRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,
                                 const RenderTargetIdentifier& target) {
-    if (!m_BlitMaterial) return;
-    auto s = settings();
-    Sampled(cmd, "Rain Ripple", [&] {
-        Material& m = *m_BlitMaterial;
-        m.SetTexture("_RippleTexture", s->rippleMaskTexture.value);
-        m.SetTexture("_FlowDownTexture", s->flowMap.value);
-        m.SetTexture("_FlowDownNormal", s->flowNormalMap.value);
-        m.SetFloat("_RippleStrength", s->rippleStrength.value);
-        m.SetFloat("_RippleDiffusionFrequency", s->rippleFrequency.value);
-        m.SetFloat("_RippleSize", s->rippleSize.value);
-        m.SetFloat("_RainIntensity", s->rainIntensity.value);
-        m.SetFloat("_RippleBias", s->rippleBias.value);
-        m.SetFloat("_FlowStrength", s->flowStrength.value);
-        m.SetFloat("_FlowSpeed", s->flowSpeed.value);
-        m.SetFloat("_RainEnableDistance", s->rainEnableDistance.value);
+    Recorded(*this, cmd, "Rain Ripple", [&](Material& m, const RainRippel& s) {
+        m.SetTexture("_RippleTexture", s.rippleMaskTexture.value);
+        m.SetTexture("_FlowDownTexture", s.flowMap.value);
+        m.SetTexture("_FlowDownNormal", s.flowNormalMap.value);
+        m.SetFloat("_RippleStrength", s.rippleStrength.value);
+        m.SetFloat("_RippleDiffusionFrequency", s.rippleFrequency.value);
+        m.SetFloat("_RippleSize", s.rippleSize.value);
+        m.SetFloat("_RainIntensity", s.rainIntensity.value);
+        m.SetFloat("_RippleBias", s.rippleBias.value);
+        m.SetFloat("_FlowStrength", s.flowStrength.value);
+        m.SetFloat("_FlowSpeed", s.flowSpeed.value);
+        m.SetFloat("_RainEnableDistance", s.rainEnableDistance.value);
         m.SetVector(TexelSizeId, TexelSize());
         cmd.Blit(source, target, m_BlitMaterial, 0);
     });
@@ -297,18 +293,15 @@ void RainRippleRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier
 
 void SurfaceSnowRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,
                                  const RenderTargetIdentifier& target) {
-    if (!m_BlitMaterial) return;
-    auto s = settings();
-    Sampled(cmd, "Surface Snow", [&] {
-        Material& m = *m_BlitMaterial;
+    Recorded(*this, cmd, "Surface Snow", [&](Material& m, const SurfaceSnow& s) {
         m.SetVector(TexelSizeId, TexelSize());
-        m.SetTexture("_SnowTexture", s->snowTexture.value);
-        m.SetFloat("_SnowStrength", s->snowStrength.value);
-        m.SetFloat("_SnowBias", s->snowBias.value);
-        m.SetFloat("_SnowSize", s->snowSize.value);
-        m.SetFloat("_DebugValue", s->debugValue.value);
-        m.SetFloat("_SampleOffset", static_cast<float>(s->sampleOffset.value));
-        const int div = std::max(1, s->blurInt.value);
+        m.SetTexture("_SnowTexture", s.snowTexture.value);
+        m.SetFloat("_SnowStrength", s.snowStrength.value);
+        m.SetFloat("_SnowBias", s.snowBias.value);
+        m.SetFloat("_SnowSize", s.snowSize.value);
+        m.SetFloat("_DebugValue", s.debugValue.value);
+        m.SetFloat("_SampleOffset", static_cast<float>(s.sampleOffset.value));
+        const int div = std::max(1, s.blurInt.value);
         cmd.GetTemporaryRT(SnowBlurTexId, Screen::Width() / div, Screen::Height() / div, 0, FilterMode::Bilinear);
         cmd.Blit(source, SnowBlurTexId, m_BlitMaterial, 0);
         // The material reads the blurred target through the global of its name.
@@ -324,14 +317,11 @@ bool BulletTimeRenderer::IsActive() {
 
 void BulletTimeRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,
                                 const RenderTargetIdentifier& target) {
-    if (!m_BlitMaterial) return;
-    auto s = settings();
-    Sampled(cmd, "Bullet Time", [&] {
-        Material& m = *m_BlitMaterial;
-        m.SetVector("_OriginPos", {0, 0, 0, timeCount * s->bulletTimesBloomSpeed.value});
-        m.SetFloat("_BlurPower", s->bulletTimeRadialBlurPower.value);
-        m.SetFloat("_BlurQuality", static_cast<float>(s->bulletTimeRadialBlurQuality.value));
-        m.SetVector("_BulletTimeColor", s->bulletTimeColor.value);
+    Recorded(*this, cmd, "Bullet Time", [&](Material& m, const BulletTime& s) {
+        m.SetVector("_OriginPos", {0, 0, 0, timeCount * s.bulletTimesBloomSpeed.value});
+        m.SetFloat("_BlurPower", s.bulletTimeRadialBlurPower.value);
+        m.SetFloat("_BlurQuality", static_cast<float>(s.bulletTimeRadialBlurQuality.value));
+        m.SetVector("_BulletTimeColor", s.bulletTimeColor.value);
         cmd.Blit(source, target, m_BlitMaterial, 0);
     });
 }
@@ -343,27 +333,22 @@ bool RaderWaveRenderer::IsActive() {
 
 void RaderWaveRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,
                                const RenderTargetIdentifier& target) {
-    if (!m_BlitMaterial) return;
-    auto s = settings();
     // The origin is a plain field: the highest-priority volume's.
     Vector4 origin{};
     for (auto& c : VolumeManager::Instance().Components<RaderWave>()) origin = c->OriginPos();
-    Sampled(cmd, "Rader Wave", [&] {
-        Material& m = *m_BlitMaterial;
-        m.SetVector("_OriginPosition", {origin.x, origin.y, origin.z, timeCount * s->raderWaveSpeed.value});
-        m.SetVector("_WaveColor", s->raderWaveColor.value);
-        m.SetFloat("_RaderWaveWidth", s->raderWaveWidth.value);
-        m.SetVector("_RaderAreaColor", s->raderAreaColor.value);
+    Recorded(*this, cmd, "Rader Wave", [&](Material& m, const RaderWave& s) {
+        m.SetVector("_OriginPosition", {origin.x, origin.y, origin.z, timeCount * s.raderWaveSpeed.value});
+        m.SetVector("_WaveColor", s.raderWaveColor.value);
+        m.SetFloat("_RaderWaveWidth", s.raderWaveWidth.value);
+        m.SetVector("_RaderAreaColor", s.raderAreaColor.value);
         cmd.Blit(source, target, m_BlitMaterial, 0);
     });
 }
 
 void ScreenBinarizationRenderer::Render(CommandBuffer& cmd, const RenderTargetIdentifier& source,
                                         const RenderTargetIdentifier& target) {
-    if (!m_BlitMaterial) return;
-    auto s = settings();
-    Sampled(cmd, "Screen Binarization", [&] {
-        m_BlitMaterial->SetFloat("_BinarizationAmount", s->intensity.value);
+    Recorded(*this, cmd, "Screen Binarization", [&](Material& m, const ScreenBinarization& s) {
+        m.SetFloat("_BinarizationAmount", s.intensity.value);
         cmd.Blit(source, target, m_BlitMaterial, 0);
     });
 }

@@ -87,7 +87,9 @@ TEST(SdkProbeProgram, RunsRequestsAgainstTheJvmLineByLine) {
                             << "not json\n"
                             << R"({"id":3,"call":"ZLSDKPayment.GetProducts","args":[["gem_)" "\xF0\x9F\x98\x80" R"("]]})" "\n";
     const auto jvmOutput = folder.Path() / "jvm.txt";
-    const std::string command = std::string(PROBE_PATH) + " --class-path '" + PROBE_CLASS_PATH +
+    // Under AddressSanitizer the JDK's own allocations, still held at exit, are no leaks of ours.
+    const std::string command = std::string("LSAN_OPTIONS=suppressions='") + PROBE_LEAK_SUPPRESSIONS + "' " +
+                                PROBE_PATH + " --class-path '" + PROBE_CLASS_PATH +
                                 "' --java-option -Xcheck:jni --wait-ms 20000 < '" + requests.string() + "' 2> '" +
                                 jvmOutput.string() + "'";
     FILE* out = popen(command.c_str(), "r");
