@@ -25,6 +25,8 @@ public:
     std::vector<std::string> CallNames() const;
 
     using Call = std::function<nlohmann::json(const nlohmann::json& args)>;
+    // Adds (or replaces) a call, for programs that answer more than these.
+    void Add(std::string name, Call call) { m_calls[std::move(name)] = std::move(call); }
 
 private:
     std::map<std::string, Call> m_calls;

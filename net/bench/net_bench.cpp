@@ -1,10 +1,10 @@
 // Network benchmarks over loopback, each against a bare Asio client talking
 // to the same server with the same bytes and doing the same cut, decode and
-// dispatch: small frames per second, request/reply round trips, both again
-// with a spinning thread on every CPU of the benchmark's CPU set (rounds of
-// side-by-side runs, the median ratio and its spread), the main thread's
-// share alone, zero-pack and unpack throughput, and the peak resident memory
-// while a server floods a slowly updating client.
+// dispatch: small frames per second and request/reply round trips, once
+// each and then in rounds of side-by-side runs (the median ratio and its
+// spread), quiet and with a spinning thread on every CPU of the benchmark's
+// CPU set; the main thread's share alone, zero-pack and unpack throughput,
+// and the peak resident memory while a server floods a slowly updating client.
 //
 // Every thread of the program runs on a CPU set of at most four CPUs (the
 // last ones the process may use), so a competing load is the same size
@@ -205,10 +205,11 @@ void PinTo(const std::vector<int>& cpus) {
     if (!cpus.empty()) ::sched_setaffinity(0, sizeof set, &set);
 }
 
-// A spinning thread on each CPU of the set, while it lives.
+// A spinning thread on each CPU of the set, while it lives (when on).
 class CompetingLoad {
 public:
-    CompetingLoad() {
+    explicit CompetingLoad(bool on) {
+        if (!on) return;
         for (int cpu : Cpus())
             m_threads.emplace_back([this, cpu] {
                 PinTo({cpu});
@@ -469,17 +470,18 @@ double RateFor(std::chrono::duration<double> budget, Args... args) {
 }
 
 // Per round, bare rate / channel rate, by comparison.
-std::map<std::string, std::vector<double>> g_loadedRatios;
+std::map<std::string, std::vector<double>> g_roundRatios;
 
-// With a spinning thread on every CPU of the set: rounds of the channel and
-// the bare clients side by side under the same load, in alternating order
-// (the machine's own load drifts), each round giving one ratio per comparison.
-void BM_Loaded(benchmark::State& state) {
-    constexpr int kRounds = 5;
-    constexpr std::chrono::milliseconds kBudget{200};
+// Rounds of the channel and the bare clients side by side, in alternating
+// order (the machine's own load drifts), each round giving one ratio per
+// comparison; argument 1 runs them under a spinning thread on every CPU of the set.
+void BM_Rounds(benchmark::State& state) {
+    const std::string prefix = state.range(0) ? "loaded_" : "";
+    constexpr int kRounds = 7;
+    constexpr std::chrono::milliseconds kBudget{300};
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            CompetingLoad load;
+            CompetingLoad load(state.range(0) != 0);
             double frames = 0, framesBare = 0, framesPolling = 0, rtt = 0, rttBare = 0, rttPolling = 0;
             auto channel = [&] {
                 frames = RateFor<ChannelFrames>(kBudget);
@@ -498,10 +500,10 @@ void BM_Loaded(benchmark::State& state) {
                 bare();
                 channel();
             }
-            g_loadedRatios["frames"].push_back(framesBare / frames);
-            g_loadedRatios["frames_polling"].push_back(framesPolling / frames);
-            g_loadedRatios["rtt"].push_back(rttBare / rtt);
-            g_loadedRatios["rtt_polling"].push_back(rttPolling / rtt);
+            g_roundRatios[prefix + "frames"].push_back(framesBare / frames);
+            g_roundRatios[prefix + "frames_polling"].push_back(framesPolling / frames);
+            g_roundRatios[prefix + "rtt"].push_back(rttBare / rtt);
+            g_roundRatios[prefix + "rtt_polling"].push_back(rttPolling / rtt);
         }
     }
 }
@@ -676,7 +678,7 @@ BENCHMARK(BM_FramesCutOnly_BareAsio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_Corvane)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_BareAsio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RoundTrip_BarePolling)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Loaded)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Rounds)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CutAndDecode);
 BENCHMARK(BM_UpdateFromRing_Corvane);
 BENCHMARK(BM_UpdateFromRing_Bare);
@@ -692,13 +694,13 @@ void PrintRatio(const char* what, const std::string& ours, const std::string& ba
                 g_rates[bare], ratio);
 }
 
-void PrintLoaded(const char* what, const std::string& key) {
-    auto it = g_loadedRatios.find(key);
-    if (it == g_loadedRatios.end() || it->second.empty()) return;
+void PrintRounds(const char* what, const std::string& key) {
+    auto it = g_roundRatios.find(key);
+    if (it == g_roundRatios.end() || it->second.empty()) return;
     std::vector<double> r = it->second;
     std::sort(r.begin(), r.end());
-    std::printf("%-48s bare/channel median %.2fx (rounds %.2fx-%.2fx, n=%zu, %zu spinning threads) (goal <= 1.5x)\n",
-                what, r[r.size() / 2], r.front(), r.back(), r.size(), Cpus().size());
+    std::printf("%-48s bare/channel median %.2fx (rounds %.2fx-%.2fx, n=%zu) (goal <= 1.5x)\n", what, r[r.size() / 2],
+                r.front(), r.back(), r.size());
 }
 
 }  // namespace
@@ -721,10 +723,15 @@ int main(int argc, char** argv) {
     PrintRatio("small frames, bare side polling", "frames_corvane", "frames_bare_polling");
 
     PrintRatio("round trips, bare side polling", "rtt_corvane", "rtt_bare_polling");
-    PrintLoaded("small frames, competing CPU load", "frames");
-    PrintLoaded("small frames, bare side polling, CPU load", "frames_polling");
-    PrintLoaded("round trips, competing CPU load", "rtt");
-    PrintLoaded("round trips, bare side polling, CPU load", "rtt_polling");
+    std::printf("In rounds (loaded: one spinning thread on each of the %zu CPUs):\n", Cpus().size());
+    PrintRounds("small frames", "frames");
+    PrintRounds("small frames, bare side polling", "frames_polling");
+    PrintRounds("round trips", "rtt");
+    PrintRounds("round trips, bare side polling", "rtt_polling");
+    PrintRounds("small frames, loaded", "loaded_frames");
+    PrintRounds("small frames, bare side polling, loaded", "loaded_frames_polling");
+    PrintRounds("round trips, loaded", "loaded_rtt");
+    PrintRounds("round trips, bare side polling, loaded", "loaded_rtt_polling");
     if (g_peaks.count("channel") && g_peaks.count("bare"))
         std::printf("flood of 200,000 frames, slow updates: peak resident growth channel %ld KiB, bare %ld KiB\n",
                     g_peaks["channel"] >> 10, g_peaks["bare"] >> 10);

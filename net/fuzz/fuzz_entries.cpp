@@ -1,5 +1,6 @@
 #include "net/fuzz/fuzz_entries.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "net/block_buffer.h"
 #include "net/package_coder.h"
 #include "net/protocol.h"
+#include "net/receive_ring.h"
 #include "net/sproto_pack.h"
 #include "net/sproto_type.h"
 
@@ -116,6 +118,23 @@ int FuzzFrames(const std::uint8_t* data, std::size_t size) {
             }
         } catch (const std::exception&) {
         }
+    }
+    // The standard coder cutting in place from a channel's ring, as Update does.
+    Corvane::Runtime::PackageCoder coder;
+    Wirefold::Tcp::ReceiveRing ring(512);
+    std::size_t at = 0;
+    try {
+        while (at < size && ring.FreeBytes() > 0) {
+            std::size_t n = std::min({chunk, size - at, static_cast<std::size_t>(ring.FreeBytes())});
+            ring.WriteAtEnd(std::span<const std::uint8_t>(data + at, n), 0, static_cast<int>(n));
+            at += n;
+            for (;;) {
+                Corvane::Runtime::PackageCoder::Received received;
+                if (coder.Cut(ring, received) == Corvane::Runtime::PackageCoder::CutResult::NoFrame) break;
+                coder.Return(received);
+            }
+        }
+    } catch (const std::exception&) {
     }
     return 0;
 }

@@ -121,8 +121,23 @@ Matrix44 Camera::WorldToCameraMatrix() const {
     return m;
 }
 
+Camera::ProjectionKey Camera::Key() const {
+    return {m_orthographic, m_orthographicSize, m_fieldOfView, m_near, m_far, PixelWidth(), PixelHeight()};
+}
+
 Matrix44 Camera::ProjectionMatrix() const {
     if (m_customProjection) return m_projection;
+    // Conversions run every frame: the matrix is remade only when a setting changed.
+    ProjectionKey key = Key();
+    if (!m_cached || !(key == m_cachedKey)) {
+        m_cachedProjection = ComputeProjection();
+        m_cachedKey = key;
+        m_cached = true;
+    }
+    return m_cachedProjection;
+}
+
+Matrix44 Camera::ComputeProjection() const {
     Matrix44 p;
     float aspect = Aspect();
     if (m_orthographic) {
@@ -143,13 +158,22 @@ Matrix44 Camera::ProjectionMatrix() const {
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
-    Transform* t = GetTransform().Get();
-    Vector3 local = t ? Rotate(Conjugate(t->Rotation()), world - t->Position()) : world;
+    Transform* t = TransformPtr();
+    Vector3 local = world;
+    if (t) {
+        local = world - t->Position();
+        Quaternion q = t->Rotation();
+        if (!(q == Quaternion::Identity())) local = Rotate(Conjugate(q), local);
+    }
     float v[4] = {local.x, local.y, -local.z, 1.0f};
     Matrix44 p = ProjectionMatrix();
     float clip[4];
     for (int i = 0; i < 4; ++i) clip[i] = p.m[i][0] * v[0] + p.m[i][1] * v[1] + p.m[i][2] * v[2] + p.m[i][3];
-    float nx = clip[0] / clip[3], ny = clip[1] / clip[3];
+    float nx = clip[0], ny = clip[1];
+    if (clip[3] != 1.0f) {
+        nx /= clip[3];
+        ny /= clip[3];
+    }
     return {(nx + 1.0f) * 0.5f * static_cast<float>(PixelWidth()), (ny + 1.0f) * 0.5f * static_cast<float>(PixelHeight()),
             local.z};
 }
@@ -171,7 +195,7 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     float vx = det != 0 ? (e * d - b * f) / det : 0.0f;
     float vy = det != 0 ? (a * f - e * c) / det : 0.0f;
     Vector3 local{vx, vy, -vz};
-    Transform* t = GetTransform().Get();
+    Transform* t = TransformPtr();
     return t ? t->Position() + Rotate(t->Rotation(), local) : local;
 }
 

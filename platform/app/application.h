@@ -145,6 +145,18 @@ public:
 
 private:
     bool m_stopNaN = false;
+    // The settings the computed projection was made from, and that projection.
+    struct ProjectionKey {
+        bool orthographic;
+        float size, fov, nearPlane, farPlane;
+        int width, height;
+        bool operator==(const ProjectionKey&) const = default;
+    };
+    ProjectionKey Key() const;
+    Matrix44 ComputeProjection() const;
+    mutable ProjectionKey m_cachedKey{};
+    mutable Matrix44 m_cachedProjection;
+    mutable bool m_cached = false;
     Ref<RenderTexture> m_target;
     Matrix44 m_projection;
     bool m_customProjection = false;

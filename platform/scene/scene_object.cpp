@@ -363,6 +363,7 @@ Ref<SceneObject> SceneObject::Create(std::string name) {
     World::Register(obj);
     auto t = std::make_shared<Transform>();
     obj->m_transform = Ref<Transform>(t);
+    obj->m_transformRaw = t.get();
     obj->Attach(t);
     return Ref<SceneObject>(obj);
 }
@@ -375,6 +376,7 @@ Ref<SceneObject> SceneObject::CreateTemplate(std::string name) {
     World::Register(obj);
     auto t = std::make_shared<Transform>();
     obj->m_transform = Ref<Transform>(t);
+    obj->m_transformRaw = t.get();
     obj->Attach(t);
     return Ref<SceneObject>(obj);
 }
@@ -440,6 +442,7 @@ void SceneObject::Attach(const std::shared_ptr<Component>& c) {
         return;
     }
     c->m_object = Ref<SceneObject>(Shared());
+    c->m_objectRaw = this;
     c->m_objectActive = m_activeInHierarchy;
     m_components.push_back(c);
     World::RegisterComponent(c);
@@ -458,6 +461,7 @@ void SceneObject::ReplaceTransform(const std::shared_ptr<Transform>& t) {
     if (typeid(*old) != typeid(Transform))
         throw InvalidOperationException("The object already has a transform of its own kind.");
     t->m_object = Ref<SceneObject>(Shared());
+    t->m_objectRaw = this;
     t->m_objectActive = m_activeInHierarchy;
     t->m_parent = old->m_parent;
     t->m_children = old->m_children;
@@ -475,6 +479,7 @@ void SceneObject::ReplaceTransform(const std::shared_ptr<Transform>& t) {
     for (auto& c : m_components)
         if (c == oldShared) c = t;
     m_transform = Ref<Transform>(t);
+    m_transformRaw = t.get();
     World::RegisterComponent(t);
     oldShared->MarkDestroyed();
     World::MarkDirty();

@@ -70,6 +70,9 @@ class Component : public EngineObject {
 public:
     Ref<SceneObject> GetSceneObject() const { return m_object; }
     Ref<Transform> GetTransform() const;
+    // The transform for use within one call (hot paths): no handle is made.
+    // Null once the component is destroyed.
+    Transform* TransformPtr() const;
     const std::string& Name() const;
     void SetName(std::string name) override;
 
@@ -110,6 +113,9 @@ private:
     friend class World;
     friend class SceneObject;
     Ref<SceneObject> m_object;
+    // Valid while the component is not destroyed: an object's destruction
+    // destroys its components first.
+    SceneObject* m_objectRaw = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
@@ -273,6 +279,7 @@ private:
     void RefreshActiveInHierarchy();
 
     Ref<Transform> m_transform;
+    Transform* m_transformRaw = nullptr;  // held by m_components
     std::vector<std::shared_ptr<Component>> m_components;
     std::string m_tag = "Untagged";
     int m_layer = 0;
@@ -319,6 +326,10 @@ private:
     static int ActiveSceneHandle();
     static void MarkDirty();
 };
+
+inline Transform* Component::TransformPtr() const {
+    return IsDestroyed() || !m_objectRaw ? nullptr : m_objectRaw->m_transformRaw;
+}
 
 template <class T>
 Ref<T> Component::GetComponent() const {

@@ -13,29 +13,24 @@ std::shared_ptr<UIObject> UIObject::Create(std::string name) {
 }
 
 Vector2 UIObject::LocalToGlobal(Vector2 p) const {
-    for (const UIObject* o = this; o;) {
-        p = {o->x + p.x * o->scaleX, o->y + p.y * o->scaleY};
-        auto parent = o->m_parent.lock();
-        o = parent.get();
-    }
+    for (const UIObject* o = this; o; o = o->m_parentRaw) p = {o->x + p.x * o->scaleX, o->y + p.y * o->scaleY};
     return p;
 }
 
 Vector2 UIObject::GlobalToLocal(Vector2 p) const {
-    std::vector<const UIObject*> chain;
-    for (const UIObject* o = this; o;) {
-        chain.push_back(o);
-        auto parent = o->m_parent.lock();
-        o = parent.get();
-    }
-    auto div = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        p = {div(p.x - (*it)->x, (*it)->scaleX), div(p.y - (*it)->y, (*it)->scaleY)};
-    return p;
+    // The parent's local point first, top down, without collecting the chain.
+    if (m_parentRaw) p = m_parentRaw->GlobalToLocal(p);
+    // A scale of 1 (the usual case) divides by nothing: the same result, sooner.
+    auto div = [](float a, float s) { return s == 1.0f ? a : s != 0 ? a / s : 0.0f; };
+    return {div(p.x - x, scaleX), div(p.y - y, scaleY)};
 }
 
 std::shared_ptr<UIComponent> UIComponent::Create(std::string name) {
     return std::shared_ptr<UIComponent>(new UIComponent(std::move(name)));
+}
+
+UIComponent::~UIComponent() {
+    for (auto& c : m_children) c->m_parentRaw = nullptr;
 }
 
 void UIComponent::AddChild(const std::shared_ptr<UIObject>& child) {
@@ -47,6 +42,7 @@ void UIComponent::AddChild(const std::shared_ptr<UIObject>& child) {
     }
     if (auto old = child->Parent()) old->RemoveChild(child);
     child->m_parent = std::static_pointer_cast<UIComponent>(shared_from_this());
+    child->m_parentRaw = this;
     m_children.push_back(child);
     if (child->DisplayObject()->gameObject && DisplayObject()->gameObject)
         child->DisplayObject()->gameObject->GetTransform()->SetParent(DisplayObject()->gameObject->GetTransform());
@@ -56,6 +52,7 @@ void UIComponent::RemoveChild(const std::shared_ptr<UIObject>& child) {
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;
     (*it)->m_parent.reset();
+    (*it)->m_parentRaw = nullptr;
     m_children.erase(it);
     if (auto go = child->DisplayObject()->gameObject) go->GetTransform()->SetParent({});
 }

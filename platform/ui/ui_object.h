@@ -69,12 +69,16 @@ protected:
 private:
     friend class UIComponent;
     std::weak_ptr<UIComponent> m_parent;
+    // Cleared by the parent when it lets the child go or dies: conversions
+    // walk the chain without locking.
+    const UIObject* m_parentRaw = nullptr;
     std::shared_ptr<UIContainer> m_display;
 };
 
 class UIComponent : public UIObject {
 public:
     static std::shared_ptr<UIComponent> Create(std::string name = {});
+    ~UIComponent() override;
     // Moves the child here (from any earlier parent), last.
     void AddChild(const std::shared_ptr<UIObject>& child);
     void RemoveChild(const std::shared_ptr<UIObject>& child);

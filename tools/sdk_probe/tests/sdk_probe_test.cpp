@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "platform/base/statics.h"
 #include "platform/java/java_recording_bridge.h"
+#include "testing/program_lines.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -81,28 +81,27 @@ TEST_F(SdkProbeTest, AJavaErrorIsAnsweredWithItsKindAndText) {
 // The program on a real JVM with the stand-in wrapper classes.
 TEST(SdkProbeProgram, RunsRequestsAgainstTheJvmLineByLine) {
     Corvane::Testing::TempFolder folder;
-    const auto requests = folder.Path() / "requests.txt";
-    std::ofstream(requests) << R"({"id":1,"call":"DravSDK.AutoLogin"})" "\n\n"
-                            << R"({"id":2,"call":"DravSDK.GetDeviceId"})" "\n"
-                            << "not json\n"
-                            << R"({"id":3,"call":"ZLSDKPayment.GetProducts","args":[["gem_)" "\xF0\x9F\x98\x80" R"("]]})" "\n";
     const auto jvmOutput = folder.Path() / "jvm.txt";
-    // Under AddressSanitizer the JDK's own allocations, still held at exit, are no leaks of ours.
-    const std::string command = std::string("LSAN_OPTIONS=suppressions='") + PROBE_LEAK_SUPPRESSIONS + "' " +
+    // The JVM's messages go to a file of their own (the runner drops standard
+    // error). Under AddressSanitizer the JDK's own allocations, still held at
+    // exit, are no leaks of ours.
+    const std::string program = std::string("{ LSAN_OPTIONS=suppressions='") + PROBE_LEAK_SUPPRESSIONS + "' " +
                                 PROBE_PATH + " --class-path '" + PROBE_CLASS_PATH +
-                                "' --java-option -Xcheck:jni --wait-ms 20000 < '" + requests.string() + "' 2> '" +
-                                jvmOutput.string() + "'";
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
-    ASSERT_EQ(pclose(out), 0);
-    EXPECT_EQ(text,
-              R"({"id":1,"call":"DravSDK.AutoLogin","ok":true,"value":{"UserId":"stub-user","OpenId":"","DisplayName":"Stub Player","LoginChannel":5,"SessionId":"<redacted>","SocialId":"","Oauthen":"<redacted>","LastUpdateSession":0.0,"ProtectedStatus":false,"Email":"<redacted>","LoginChannelString":""}})" "\n"
-              R"({"id":2,"call":"DravSDK.GetDeviceId","result":"stub-getDeviceId"})" "\n"
-              R"({"error":{"type":"FormatException","message":"A request is a JSON object."}})" "\n"
-              R"({"id":3,"call":"ZLSDKPayment.GetProducts","ok":true,"value":{"Products":[]}})" "\n");
+                                "' --java-option -Xcheck:jni --wait-ms 20000 2>'" + jvmOutput.string() + "'; }";
+    auto out = Corvane::Testing::RunProgramLines(program, {
+        R"({"id":1,"call":"DravSDK.AutoLogin"})",
+        "",
+        R"({"id":2,"call":"DravSDK.GetDeviceId"})",
+        "not json",
+        R"({"id":3,"call":"ZLSDKPayment.GetProducts","args":[["gem_)" "\xF0\x9F\x98\x80" R"("]]})",
+    });
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.lines, (std::vector<std::string>{
+        R"({"id":1,"call":"DravSDK.AutoLogin","ok":true,"value":{"UserId":"stub-user","OpenId":"","DisplayName":"Stub Player","LoginChannel":5,"SessionId":"<redacted>","SocialId":"","Oauthen":"<redacted>","LastUpdateSession":0.0,"ProtectedStatus":false,"Email":"<redacted>","LoginChannelString":""}})",
+        R"({"id":2,"call":"DravSDK.GetDeviceId","result":"stub-getDeviceId"})",
+        R"({"error":{"type":"FormatException","message":"A request is a JSON object."}})",
+        R"({"id":3,"call":"ZLSDKPayment.GetProducts","ok":true,"value":{"Products":[]}})",
+    }));
     std::ifstream errors(jvmOutput);
     std::string jvm((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
     EXPECT_EQ(jvm.find("WARNING in native method"), std::string::npos) << jvm;

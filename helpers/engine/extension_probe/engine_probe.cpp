@@ -1,0 +1,404 @@
+#include "helpers/engine/extension_probe/engine_probe.h"
+
+#include <map>
+#include <memory>
+
+#include "helpers/engine/callback_extension.h"
+#include "helpers/engine/component_extensions.h"
+#include "helpers/engine/math_util.h"
+#include "helpers/engine/resource_helper.h"
+#include "helpers/engine/scene_object_extension.h"
+#include "helpers/engine/transform_extension.h"
+#include "platform/loop/frame_loop.h"
+#include "platform/scene/layer_mask.h"
+
+namespace Corvane::Probe {
+
+using nlohmann::json;
+using namespace Platform;
+
+namespace {
+
+struct BadRequest : Exception {
+    explicit BadRequest(std::string m) : Exception(std::move(m)) {}
+    const char* KindName() const noexcept override { return "ProbeError"; }
+};
+
+const json& Arg(const json& a, std::size_t i) {
+    if (!a.is_array() || i >= a.size()) throw BadRequest("missing argument " + std::to_string(i));
+    return a[i];
+}
+bool Has(const json& a, std::size_t i) { return a.is_array() && i < a.size() && !a[i].is_null(); }
+double Num(const json& v) {
+    if (!v.is_number()) throw BadRequest("a number is expected");
+    return v.get<double>();
+}
+float F(const json& a, std::size_t i) { return static_cast<float>(Num(Arg(a, i))); }
+long long Int(const json& a, std::size_t i) {
+    const json& v = Arg(a, i);
+    if (!v.is_number_integer()) throw BadRequest("argument " + std::to_string(i) + " must be an integer");
+    return v.get<long long>();
+}
+std::string Str(const json& a, std::size_t i) {
+    const json& v = Arg(a, i);
+    if (!v.is_string()) throw BadRequest("argument " + std::to_string(i) + " must be a text");
+    return v.get<std::string>();
+}
+float Member(const json& o, const char* k, float dflt = 0) {
+    if (!o.is_object()) throw BadRequest("an object is expected");
+    return o.contains(k) ? static_cast<float>(Num(o[k])) : dflt;
+}
+Vector2 V2(const json& v) { return {Member(v, "x"), Member(v, "y")}; }
+Vector3 V3(const json& v) { return {Member(v, "x"), Member(v, "y"), Member(v, "z")}; }
+Rect R(const json& v) { return {Member(v, "x"), Member(v, "y"), Member(v, "width"), Member(v, "height")}; }
+json J(Vector2 v) { return {{"x", v.x}, {"y", v.y}}; }
+json J(Vector3 v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+json J(Rect r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
+json J(Color c) { return {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
+json J(const Matrix44& m) {
+    json rows = json::array();
+    for (auto& row : m.m) rows.push_back({row[0], row[1], row[2], row[3]});
+    return rows;
+}
+
+// The objects a request sequence creates.
+struct Objects {
+    long long next = 1;
+    std::map<long long, Ref<Transform>> transforms;
+    std::map<long long, Ref<Camera>> cameras;
+    std::map<long long, std::shared_ptr<UIObject>> ui;
+
+    template <class M>
+    static auto& Find(M& m, const json& a, std::size_t i, const char* what) {
+        auto it = m.find(Int(a, i));
+        if (it == m.end() || !it->second) throw BadRequest(std::string("unknown ") + what + " handle");
+        return it->second;
+    }
+    Transform& T(const json& a, std::size_t i) { return *Find(transforms, a, i, "transform"); }
+    Ref<Transform> TRef(const json& a, std::size_t i) { return Find(transforms, a, i, "transform"); }
+    Camera& C(const json& a, std::size_t i) { return *Find(cameras, a, i, "camera"); }
+    UIObject& U(const json& a, std::size_t i) { return *Find(ui, a, i, "UI object"); }
+    long long HandleOf(const Ref<Transform>& t) {
+        if (!t) return 0;
+        for (auto& [h, r] : transforms)
+            if (r == t) return h;
+        transforms[next] = t;
+        return next++;
+    }
+};
+
+// Scripted draws for the random range: each call answers the next one.
+void Script(const json& draws) {
+    if (!draws.is_array()) throw BadRequest("draws are an array of integers");
+    auto queue = std::make_shared<std::vector<std::int64_t>>();
+    for (auto& d : draws) queue->push_back(d.get<std::int64_t>());
+    Random::SetIntRangeSource([queue](std::int64_t, std::int64_t) {
+        if (queue->empty()) throw BadRequest("more draws were asked for than scripted");
+        std::int64_t r = queue->front();
+        queue->erase(queue->begin());
+        return r;
+    });
+}
+
+}  // namespace
+
+void AddEngineCalls(Probe& probe) {
+    auto o = std::make_shared<Objects>();
+    auto add = [&probe](const char* name, Probe::Call c) { probe.Add(name, std::move(c)); };
+
+    add("Screen.SetSize", [](const json& a) {
+        Screen::SetSize(static_cast<int>(Int(a, 0)), static_cast<int>(Int(a, 1)));
+        return json(nullptr);
+    });
+    add("Frame.Step", [](const json&) {
+        FrameLoop::Step(1.0f / 60);
+        return json(nullptr);
+    });
+
+    // Objects.
+    add("Transform.Create", [o](const json& a) {
+        json opt = Has(a, 2) ? Arg(a, 2) : json::object();
+        Ref<SceneObject> go = opt.value("template", false) ? SceneObject::CreateTemplate(Str(a, 0)) : SceneObject::Create(Str(a, 0));
+        Ref<Transform> t = go->GetTransform();
+        if (Has(a, 1)) t->SetParent(o->TRef(a, 1));
+        if (opt.contains("position")) t->SetLocalPosition(V3(opt["position"]));
+        if (opt.contains("euler")) t->SetLocalRotation(QuaternionFromEuler(V3(opt["euler"])));
+        if (opt.contains("scale")) t->SetLocalScale(V3(opt["scale"]));
+        return json(o->HandleOf(t));
+    });
+    add("Transform.Get", [o](const json& a) {
+        Transform& t = o->T(a, 0);
+        return json{{"position", J(t.Position())}, {"euler", J(t.EulerAngles())}, {"localPosition", J(t.LocalPosition())},
+                    {"localEuler", J(t.LocalEulerAngles())}, {"localScale", J(t.LocalScale())},
+                    {"lossyScale", J(t.LossyScale())}, {"childCount", t.ChildCount()}, {"name", t.Name()}};
+    });
+    add("Camera.Create", [o](const json& a) {
+        json opt = Has(a, 0) ? Arg(a, 0) : json::object();
+        auto go = SceneObject::Create("camera");
+        if (opt.contains("position")) go->GetTransform()->SetPosition(V3(opt["position"]));
+        if (opt.contains("euler")) go->GetTransform()->SetEulerAngles(V3(opt["euler"]));
+        auto cam = go->AddComponent<Camera>();
+        cam->SetOrthographic(opt.value("orthographic", false));
+        if (opt.contains("size")) cam->SetOrthographicSize(static_cast<float>(Num(opt["size"])));
+        if (opt.contains("fov")) cam->SetFieldOfView(static_cast<float>(Num(opt["fov"])));
+        if (opt.contains("near")) cam->SetNearClipPlane(static_cast<float>(Num(opt["near"])));
+        if (opt.contains("far")) cam->SetFarClipPlane(static_cast<float>(Num(opt["far"])));
+        if (opt.contains("background")) {
+            const json& c = opt["background"];
+            cam->SetBackgroundColor({Member(c, "r"), Member(c, "g"), Member(c, "b"), Member(c, "a", 1)});
+        }
+        o->cameras[o->next] = cam;
+        return json(o->next++);
+    });
+    add("Camera.WorldToScreenPoint", [o](const json& a) { return J(o->C(a, 0).WorldToScreenPoint(V3(Arg(a, 1)))); });
+    add("Camera.ScreenToWorldPoint", [o](const json& a) { return J(o->C(a, 0).ScreenToWorldPoint(V3(Arg(a, 1)))); });
+    add("Camera.ProjectionMatrix", [o](const json& a) { return J(o->C(a, 0).ProjectionMatrix()); });
+    add("UIObject.Create", [o](const json& a) {
+        json opt = Has(a, 0) ? Arg(a, 0) : json::object();
+        auto ui = opt.value("component", false) ? std::shared_ptr<UIObject>(UIComponent::Create()) : UIObject::Create();
+        ui->SetXY(Member(opt, "x"), Member(opt, "y"));
+        ui->SetSize(Member(opt, "width"), Member(opt, "height"));
+        ui->SetScale(Member(opt, "scaleX", 1), Member(opt, "scaleY", 1));
+        if (opt.contains("parent")) {
+            auto parent = std::dynamic_pointer_cast<UIComponent>(Objects::Find(o->ui, json::array({opt["parent"]}), 0, "UI object"));
+            if (!parent) throw BadRequest("the parent must be made with \"component\": true");
+            parent->AddChild(ui);
+        }
+        o->ui[o->next] = ui;
+        return json(o->next++);
+    });
+
+    // Coordinates.
+    add("MathUtil.GetNearestPoint", [](const json& a) {
+        std::vector<Vector2> pts;
+        for (auto& p : Arg(a, 1)) pts.push_back(V2(p));
+        return J(Corvane::MathUtil::GetNearestPoint(V2(Arg(a, 0)), pts));
+    });
+    add("MathUtil.ScreenPosToGlobalUI", [](const json& a) {
+        Vector2 r;
+        Corvane::MathUtil::ScreenPosToGlobalUI(V2(Arg(a, 0)), r);
+        return J(r);
+    });
+    add("MathUtil.GlobalUIPosToScreen", [](const json& a) {
+        Vector2 r;
+        Corvane::MathUtil::GlobalUIPosToScreen(V2(Arg(a, 0)), r);
+        return J(r);
+    });
+    // Calls writing a 3D result take the result's starting value last (default zero).
+    auto start3 = [](const json& a, std::size_t i) { return Has(a, i) ? V3(Arg(a, i)) : Vector3{}; };
+    add("MathUtil.ScreenPosToWorld", [o, start3](const json& a) {
+        Vector3 r = start3(a, 2);
+        Corvane::MathUtil::ScreenPosToWorld(V3(Arg(a, 0)), o->C(a, 1), r);
+        return J(r);
+    });
+    add("MathUtil.WorldPosToScreen", [o, start3](const json& a) {
+        Vector3 r = start3(a, 2);
+        Corvane::MathUtil::WorldPosToScreen(V3(Arg(a, 0)), o->C(a, 1), r);
+        return J(r);
+    });
+    add("MathUtil.WorldPosToNode", [o, start3](const json& a) {
+        Vector3 r = start3(a, 2);
+        Corvane::MathUtil::WorldPosToNode(V3(Arg(a, 0)), o->T(a, 1), r);
+        return J(r);
+    });
+    add("MathUtil.NodePosToWorld", [o, start3](const json& a) {
+        Vector3 r = start3(a, 2);
+        Corvane::MathUtil::NodePosToWorld(V3(Arg(a, 0)), o->T(a, 1), r);
+        return J(r);
+    });
+    add("MathUtil.GlobalUIPosToWorld", [o, start3](const json& a) {
+        Vector3 r = start3(a, 2);
+        Corvane::MathUtil::GlobalUIPosToWorld(V2(Arg(a, 0)), o->C(a, 1), r);
+        return J(r);
+    });
+    add("MathUtil.LocalUIPosToNode", [o, start3](const json& a) {
+        Vector3 r = start3(a, 4);
+        Corvane::MathUtil::LocalUIPosToNode(V2(Arg(a, 0)), o->U(a, 1), o->T(a, 2), o->C(a, 3), r);
+        return J(r);
+    });
+    add("MathUtil.GlobalUIPosToNode", [o, start3](const json& a) {
+        Vector3 r = start3(a, 3);
+        Corvane::MathUtil::GlobalUIPosToNode(V2(Arg(a, 0)), o->T(a, 1), o->C(a, 2), r);
+        return J(r);
+    });
+    add("MathUtil.NodePosToUIGlobal", [o](const json& a) {
+        Vector2 r;
+        Corvane::MathUtil::NodePosToUIGlobal(V3(Arg(a, 0)), o->T(a, 1), o->C(a, 2), r);
+        return J(r);
+    });
+    add("MathUtil.NodePosToUILocal", [o](const json& a) {
+        Vector2 r;
+        Corvane::MathUtil::NodePosToUILocal(V3(Arg(a, 0)), o->U(a, 1), o->T(a, 2), o->C(a, 3), r);
+        return J(r);
+    });
+    add("MathUtil.WorldPosToUILocal", [o](const json& a) {
+        Vector2 r;
+        Corvane::MathUtil::WorldPosToUILocal(V3(Arg(a, 0)), o->U(a, 1), o->C(a, 2), r);
+        return J(r);
+    });
+    add("MathUtil.NodeToUIScale", [o](const json& a) {
+        Vector2 r;
+        Corvane::MathUtil::NodeToUIScale(V3(Arg(a, 0)), o->T(a, 1), o->C(a, 2), r);
+        return J(r);
+    });
+    add("UIObjectExtensions.LocalToGlobal", [o](const json& a) {
+        Vector2 r;
+        UIObjectExtensions::LocalToGlobal(o->U(a, 0), V2(Arg(a, 1)), r);
+        return J(r);
+    });
+    add("UIObjectExtensions.GlobalToLocal", [o](const json& a) {
+        Vector2 r;
+        UIObjectExtensions::GlobalToLocal(o->U(a, 0), V2(Arg(a, 1)), r);
+        return J(r);
+    });
+    add("UIObjectExtensions.RayCast", [o](const json& a) {
+        float x = 0, y = 0;
+        bool hit = UIObjectExtensions::RayCast(o->U(a, 0), F(a, 1), V3(Arg(a, 2)), o->C(a, 3), x, y);
+        return json{{"hit", hit}, {"x", x}, {"y", y}};
+    });
+    add("RectExtensions.Expand", [](const json& a) {
+        Rect r = R(Arg(a, 0));
+        std::size_t n = a.size() - 1;
+        if (n == 1) return J(RectExtensions::Expand(r, F(a, 1)));
+        if (n == 2) return J(RectExtensions::Expand(r, F(a, 1), F(a, 2)));
+        if (n == 4) return J(RectExtensions::Expand(r, F(a, 1), F(a, 2), F(a, 3), F(a, 4)));
+        throw BadRequest("Expand takes 1, 2 or 4 amounts");
+    });
+    add("RectExtensions.RayCast", [](const json& a) {
+        Vector2 point{};
+        bool hit = RectExtensions::RayCast(R(Arg(a, 0)), V2(Arg(a, 1)), V2(Arg(a, 2)), point);
+        return hit ? json{{"hit", true}, {"point", J(point)}} : json{{"hit", false}};
+    });
+
+    // Transforms and scene objects.
+    add("TransformExtension.GetPath", [o](const json& a) {
+        return json(TransformExtension::GetPath(o->TRef(a, 0), Has(a, 1) ? o->TRef(a, 1) : Ref<Transform>{}));
+    });
+    add("TransformExtension.FindByPath", [o](const json& a) {
+        auto t = TransformExtension::FindByPath(o->TRef(a, 0), Str(a, 1));
+        return t ? json(o->HandleOf(t)) : json(nullptr);
+    });
+    add("TransformExtension.SeekTrans", [o](const json& a) {
+        auto t = TransformExtension::SeekTrans(o->TRef(a, 0), Str(a, 1));
+        return t ? json(o->HandleOf(t)) : json(nullptr);
+    });
+    add("TransformExtension.GetPosition", [o](const json& a) { return J(o->T(a, 0).Position()); });
+    add("TransformExtension.RotationZ", [o](const json& a) {
+        return J(TransformExtension::RotationZ(o->TRef(a, 0), F(a, 1))->EulerAngles());
+    });
+    add("TransformExtension.Rotation", [o](const json& a) {
+        return J(TransformExtension::Rotation(o->TRef(a, 0), F(a, 1), F(a, 2), F(a, 3))->EulerAngles());
+    });
+    add("TransformExtension.LocalRotationZ", [o](const json& a) {
+        return J(TransformExtension::LocalRotationZ(o->TRef(a, 0), F(a, 1))->LocalEulerAngles());
+    });
+    add("TransformExtension.LocalRotationY", [o](const json& a) {
+        return J(TransformExtension::LocalRotationY(o->TRef(a, 0), F(a, 1))->LocalEulerAngles());
+    });
+    add("TransformExtension.LocalScale", [o](const json& a) {
+        auto t = o->TRef(a, 0);
+        std::size_t n = a.size() - 1;
+        if (n == 1) TransformExtension::LocalScale(t, F(a, 1));
+        else if (n == 2) TransformExtension::LocalScale(t, F(a, 1), F(a, 2));
+        else if (n == 3) TransformExtension::LocalScale(t, F(a, 1), F(a, 2), F(a, 3));
+        else throw BadRequest("LocalScale takes 1, 2 or 3 numbers");
+        return J(t->LocalScale());
+    });
+    add("TransformExtension.Position", [o](const json& a) {
+        auto t = o->TRef(a, 0);
+        if (a.size() == 3) TransformExtension::Position(t, F(a, 1), F(a, 2));
+        else TransformExtension::Position(t, F(a, 1), F(a, 2), F(a, 3));
+        return J(t->Position());
+    });
+    add("TransformExtension.Parent", [o](const json& a) {
+        auto t = o->TRef(a, 0);
+        TransformExtension::Parent(t, Has(a, 1) ? Ref<Component>(o->TRef(a, 1)) : Ref<Component>{});
+        return J(t->Position());
+    });
+    add("TransformExtension.GetLossyScale", [o](const json& a) { return J(TransformExtension::GetLossyScale(o->TRef(a, 0))); });
+    add("TransformExtension.DestroyAllChild", [o](const json& a) {
+        return json(TransformExtension::DestroyAllChild(o->TRef(a, 0))->ChildCount());
+    });
+    add("TransformExtension.ShowChildTransByPath", [o](const json& a) {
+        TransformExtension::ShowChildTransByPath(o->TRef(a, 0), Str(a, 1));
+        return json(nullptr);
+    });
+    add("EngineExtension.LookAt2D", [o](const json& a) {
+        auto t = o->TRef(a, 0);
+        EngineExtension::LookAt2D(t, V2(Arg(a, 1)));
+        return J(t->EulerAngles());
+    });
+    add("EngineExtension.InScene", [o](const json& a) { return json(EngineExtension::InScene(o->T(a, 0).GetSceneObject())); });
+    add("EngineExtension.ToVector3", [](const json& a) {
+        return J(Has(a, 1) ? EngineExtension::ToVector3(V2(Arg(a, 0)), F(a, 1)) : EngineExtension::ToVector3(V2(Arg(a, 0))));
+    });
+    add("SceneObjectExtension.Layer", [o](const json& a) {
+        auto go = o->T(a, 0).GetSceneObject();
+        if (Arg(a, 1).is_string()) SceneObjectExtension::Layer(go, std::string_view(Str(a, 1)));
+        else SceneObjectExtension::Layer(go, static_cast<int>(Int(a, 1)));
+        return json(go->Layer());
+    });
+    add("LayerMask.NameToLayer", [](const json& a) { return json(LayerMask::NameToLayer(Str(a, 0))); });
+    add("LayerMask.SetLayerName", [](const json& a) {
+        LayerMask::SetLayerName(static_cast<int>(Int(a, 0)), Str(a, 1));
+        return json(nullptr);
+    });
+
+    // Components, colours, random picks.
+    add("CameraExtension.MirrorCamera", [o](const json& a) {
+        auto& cams = o->cameras;
+        auto cam = Objects::Find(cams, a, 0, "camera");
+        CameraExtension::MirrorCamera(cam);
+        return J(cam->ProjectionMatrix());
+    });
+    add("CameraExtension.CaptureCamera", [o](const json& a) {
+        auto cam = Objects::Find(o->cameras, a, 0, "camera");
+        Ref<Texture2D> shot = CameraExtension::CaptureCamera(cam, R(Arg(a, 1)));
+        json pixels = json::array();
+        for (int y = 0; y < shot->Height(); ++y)
+            for (int x = 0; x < shot->Width(); ++x) {
+                Vector4 c = shot->Pixels().At(x, y);
+                pixels.push_back({c.x, c.y, c.z, c.w});
+            }
+        json out{{"width", shot->Width()}, {"height", shot->Height()}, {"pixels", pixels}};
+        shot->Destroy();
+        return out;
+    });
+    add("ColorExtension.HtmlStringToColor", [](const json& a) { return J(ColorExtension::HtmlStringToColor(Str(a, 0))); });
+    add("Vector2Extension.ToIntPoint", [](const json& a) {
+        auto p = Vector2Extension::ToIntPoint(V2(Arg(a, 0)), F(a, 1));
+        return json{{"X", p.X}, {"Y", p.Y}};
+    });
+    add("Animator.StringToHash", [](const json& a) { return json(Animator::StringToHash(Str(a, 0))); });
+    add("CallbackExtension.GetRandomWithPower", [](const json& a) {
+        if (Has(a, 1)) Script(Arg(a, 1));
+        std::vector<int> weights;
+        for (auto& w : Arg(a, 0)) weights.push_back(w.get<int>());
+        int i = CallbackExtension::GetRandomWithPower(weights);
+        Random::SetIntRangeSource({});
+        return json(i);
+    });
+    add("CallbackExtension.GetRandomItem", [](const json& a) {
+        if (Has(a, 1)) Script(Arg(a, 1));
+        std::vector<json> items(Arg(a, 0).begin(), Arg(a, 0).end());
+        json item = CallbackExtension::GetRandomItem(items);
+        Random::SetIntRangeSource({});
+        return item;
+    });
+
+    // The resource facade without a helper: which callbacks run, with what.
+    add("TResources.LoadAsset", [](const json& a) {
+        auto calls = std::make_shared<json>(json::array());
+        auto callbacks = std::make_shared<Runtime::LoadAssetCallbacks>(
+            [calls](const std::string& n, const Runtime::AssetRef&, float d, const Value&) {
+                calls->push_back({{"callback", "success"}, {"assetName", n}, {"duration", d}});
+            },
+            [calls](const std::string& n, Runtime::LoadResourceStatus s, const std::string& m, const Value&) {
+                calls->push_back({{"callback", "failure"}, {"assetName", n}, {"status", static_cast<int>(s)}, {"errorMessage", m}});
+            });
+        Runtime::TResources::LoadAsset(Str(a, 0), 0, callbacks, {});
+        return *calls;
+    });
+}
+
+}  // namespace Corvane::Probe
