@@ -33,14 +33,14 @@ Delegate<void(Skeletal::SkeletonRenderer&)> RegionFollower::RebuildListener() {
     return Delegate<void(Skeletal::SkeletonRenderer&)>::Bind(this, &RegionFollower::HandleRebuildRenderer);
 }
 
-void RegionFollower::Initialize() {
+bool RegionFollower::RefreshValid() {
     auto* r = skeletonRenderer.Get();
-    if (!r) {
-        valid = false;
-        return;
-    }
-    valid = r->valid();
-    if (valid) {
+    valid = r && r->valid();
+    return valid;
+}
+
+void RegionFollower::Initialize() {
+    if (RefreshValid()) {
         UpdateReferences();
     } else {
         // The old skeleton's bone is gone with it.
@@ -99,13 +99,7 @@ void RegionFollower::UpdateReferences() {
 }
 
 void RegionFollower::Place() {
-    auto* r = skeletonRenderer.Get();
-    if (!r) {
-        valid = false;
-        return;
-    }
-    valid = r->valid();
-    if (!valid) return;
+    if (!RefreshValid()) return;
     if (!point) {
         if (slotName.empty()) return;
         UpdateReferences();

@@ -57,6 +57,8 @@ public:
 
 private:
     void Place();
+    // valid = the skeleton component exists and is valid.
+    bool RefreshValid();
     Corvane::Platform::Delegate<void(Corvane::Platform::Skeletal::SkeletonRenderer&)> RebuildListener();
     Corvane::Platform::Ref<Corvane::Platform::Transform> skeletonTransform;
     bool skeletonTransformIsParent = false;

@@ -1,25 +1,24 @@
 // CDTDecomposer: constrained Delaunay triangulation of an outline and its
-// Holes. Every outline and hole edge is kept; every other edge passes the
-// empty-circumcircle test. Returns counter-clockwise triangles covering the
-// outline minus its holes (n + 2h - 2 of them for n corners and h holes).
+// Holes by the advancing-front sweep. Every outline and hole edge is kept;
+// every other edge passes the empty-circumcircle test. Returns counter-
+// clockwise triangles covering the outline minus its holes (n + 2h - 2 of
+// them for n corners and h holes); an outline without area gives none.
 //
 //   Vertices outline = ...;  outline.Holes.push_back(hole);
 //   auto triangles = CDTDecomposer::ConvexPartition(outline);
 //
-// Stateless; per-call storage. Throws what SeidelDecomposer throws for a
-// crossing outline.
+// Stateless; per-call storage. Throws InvalidOperationException
+// ("Intersecting Constraints") for crossing edges, PointOnEdgeException for
+// a corner on another edge, ArgumentOutOfRangeException for coordinates
+// beyond +-2^28.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
+#include "physics/polygon/triangulation_types.h"
 #include "physics/polygon/vertices.h"
 
 namespace Ostrel::Physics2D::Common {
-
-// What a triangulation is asked to honour, and the turn of three points.
-enum class TriangulationMode : int32_t { Unconstrained = 0, Constrained = 1, Polygon = 2 };
-enum class Orientation : int32_t { CW = 0, CCW = 1, Collinear = 2 };
 
 class CDTDecomposer {
 public:

@@ -1,5 +1,6 @@
 #include "physics/polygon/seidel_decomposer.h"
 
+#include "physics/polygon/exact_predicates.h"
 #include "physics/polygon/trapezoidal_map.h"
 
 namespace Ostrel::Physics2D::Common {
@@ -16,7 +17,8 @@ struct Sheared {
 std::vector<std::vector<FixedVector2>> ShearedRing(const Vertices& vertices, const Sheared& shear) {
     std::vector<FixedVector2> ring;
     ring.reserve(vertices.size());
-    const bool ccw = vertices.GetSignedArea() > Fixed(0);
+    // Exact: the Fixed area overflows for large outlines.
+    const bool ccw = Exact::RingTurn(vertices, [](const FixedVector2& v) { return v; }) > 0;
     for (int i = 0; i < vertices.Count(); ++i) ring.push_back(shear.To(vertices[ccw ? i : vertices.Count() - 1 - i]));
     return {ring};
 }

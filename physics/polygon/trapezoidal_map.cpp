@@ -1,6 +1,7 @@
 #include "physics/polygon/trapezoidal_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "physics/polygon/exact_predicates.h"
 #include "platform/base/errors.h"
@@ -51,14 +52,32 @@ Triangulator::Triangulator(const std::vector<std::vector<FixedVector2>>& rings) 
             const bool rightward = Less(u, v);
             m_segments.push_back({rightward ? u : v, rightward ? v : u, rightward});
         }
-        m_rings.push_back(std::move(r));
     }
     m_xnode.assign(m_points.size(), -1);
     m_traps.reserve(4 * m_segments.size() + 1);
     m_nodes.reserve(8 * m_segments.size() + 1);
     m_nodes.push_back({Node::Sink, NewTrapezoid(-1, -2, -1, -1), -1, -1});
     m_traps[0].Sink = 0;
-    for (const int s : ShuffledOrder(static_cast<int>(m_segments.size()), 0x5EEDC0FFEEULL)) Insert(s);
+    m_cursor.assign(m_points.size(), 0);
+    m_highRight.assign(m_points.size(), -1);
+    m_lowRight.assign(m_points.size(), -1);
+    // Seidel's phases: after n / log n, n / log log n, ... segments, every
+    // point not yet in the map is walked down to its trapezoid, in x order,
+    // so that later searches start there instead of at the root.
+    const std::vector<int> insertion = ShuffledOrder(static_cast<int>(m_segments.size()), 0x5EEDC0FFEEULL);
+    std::vector<size_t> phases;
+    for (double h = static_cast<double>(insertion.size()); h > 1.5;) {
+        h = std::log2(h);
+        phases.push_back(static_cast<size_t>(static_cast<double>(insertion.size()) / std::max(h, 1.0)));
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < insertion.size(); ++i) {
+        if (next < phases.size() && i == phases[next]) {
+            Relocate();
+            while (next < phases.size() && phases[next] <= i) ++next;
+        }
+        Insert(insertion[i]);
+    }
 }
 
 bool Triangulator::Less(int a, int b) const {
@@ -85,7 +104,7 @@ int Triangulator::Locate(int r, int s) const {
     const FixedVector2& sq = m_points[seg.Q];
     // A point already in the map has an X node; whatever lies just right of
     // its wall lies in that node's right branch, so the search starts there.
-    int n = m_xnode[r] >= 0 ? m_nodes[m_xnode[r]].Right : 0;
+    int n = m_xnode[r] >= 0 ? m_nodes[m_xnode[r]].Right : m_cursor[r];
     for (size_t guard = 0; guard <= m_nodes.size(); ++guard) {
         const Node& node = m_nodes[n];
         if (node.Type == Node::Sink) return node.Item;
@@ -117,15 +136,53 @@ int Triangulator::Locate(int r, int s) const {
     Invalid();
 }
 
+// The trapezoid holding the start of segment s, just right of its left end.
+int Triangulator::Start(int s) const {
+    const Segment& seg = m_segments[s];
+    if (m_xnode[seg.P] < 0) return Locate(seg.P, s);
+    const int high = m_highRight[seg.P], low = m_lowRight[seg.P];
+    if (high == low) return high;
+    // One segment t leaves P to the right: s runs above or below it.
+    const int t = m_traps[low].Top;
+    if (t >= 0 && t == m_traps[high].Bottom && m_segments[t].P == seg.P) {
+        const int o = Exact::Orient(m_points[seg.P], m_points[m_segments[t].Q], m_points[seg.Q]);
+        if (o == 0) Invalid();
+        return o > 0 ? high : low;
+    }
+    return Locate(seg.P, s);
+}
+
+void Triangulator::Relocate() {
+    for (int r = 0; r < PointCount(); ++r) {
+        if (m_xnode[r] >= 0) continue;
+        // No segment in the map ends at r, so every test is a plain point test.
+        const FixedVector2& p = m_points[r];
+        int n = m_cursor[r];
+        while (m_nodes[n].Type != Node::Sink) {
+            const Node& node = m_nodes[n];
+            if (node.Type == Node::X) {
+                n = Less(r, node.Item) ? node.Left : node.Right;
+                continue;
+            }
+            const int o = Exact::Orient(m_points[m_segments[node.Item].P], m_points[m_segments[node.Item].Q], p);
+            if (o == 0) break;  // on an edge: the insertion's own search reports it
+            n = o > 0 ? node.Left : node.Right;
+        }
+        m_cursor[r] = n;
+    }
+}
+
 void Triangulator::Insert(int s) {
     const Segment seg = m_segments[s];
     std::vector<int>& crossed = m_crossed;
-    crossed.assign(1, Locate(seg.P, s));
+    crossed.assign(1, Start(s));
     if (m_traps[crossed[0]].LeftPoint != seg.P && !Less(m_traps[crossed[0]].LeftPoint, seg.P)) Invalid();
     while (Less(m_traps[crossed.back()].RightPoint, seg.Q)) {
         const int r = m_traps[crossed.back()].RightPoint;
         if (Exact::Orient(m_points[seg.P], m_points[seg.Q], m_points[r]) == 0) Invalid();
-        const int next = Locate(r, s);
+        // Past the wall through r, s runs in the lowest trapezoid right of r
+        // when it passes below r, else in the highest.
+        const int next = Exact::Orient(m_points[seg.P], m_points[seg.Q], m_points[r]) > 0 ? m_lowRight[r] : m_highRight[r];
         if (m_traps[next].LeftPoint != r || crossed.size() > m_traps.size()) Invalid();
         crossed.push_back(next);
     }
@@ -150,6 +207,23 @@ void Triangulator::Insert(int s) {
     below.resize(k + 1);
     int u = NewTrapezoid(seg.P, -2, first.Top, s);
     int l = NewTrapezoid(seg.P, -2, s, first.Bottom);
+    // Keep every point's highest and lowest trapezoid to its right.
+    auto replace = [&](int point, int old, int high, int low) {
+        if (point < 0) return;
+        if (m_highRight[point] == old) m_highRight[point] = high;
+        if (m_lowRight[point] == old) m_lowRight[point] = low;
+    };
+    if (a >= 0) {
+        replace(first.LeftPoint, crossed[0], a, a);
+        m_highRight[seg.P] = u;
+        m_lowRight[seg.P] = l;
+    } else {
+        replace(seg.P, crossed[0], u, l);
+    }
+    if (d >= 0) {
+        m_highRight[seg.Q] = d;
+        m_lowRight[seg.Q] = d;
+    }
     for (size_t i = 0; i <= k; ++i) {
         above[i] = u;
         below[i] = l;
@@ -162,10 +236,12 @@ void Triangulator::Insert(int s) {
             if (nxt.Bottom != cur.Bottom) Invalid();
             m_traps[u].RightPoint = r;
             u = NewTrapezoid(r, -2, nxt.Top, s);
+            replace(r, crossed[i + 1], u, u);
         } else {
             if (nxt.Top != cur.Top) Invalid();
             m_traps[l].RightPoint = r;
             l = NewTrapezoid(r, -2, s, nxt.Bottom);
+            replace(r, crossed[i + 1], l, l);
         }
     }
     m_traps[u].RightPoint = seg.Q;

@@ -1,7 +1,7 @@
 // The trapezoidal map of a set of non-crossing segments with its search
 // structure (Seidel's randomized incremental construction), and the monotone
 // mountains its inside trapezoids cut a polygon into. Internal to the
-// Seidel and Delaunay tools; all storage belongs to one Triangulator.
+// Seidel tools; all storage belongs to one Triangulator.
 #pragma once
 
 #include <array>
@@ -34,8 +34,6 @@ public:
     bool IsInside(const Trapezoid& t) const;
     // y of segment s at x (its left end's y for a vertical segment).
     Fixed YAt(int segment, Fixed x) const;
-    // The input rings as map point numbers, repeats and rings under 3 points dropped.
-    const std::vector<std::vector<int>>& Rings() const { return m_rings; }
     // Counter-clockwise triangles as point index triples.
     std::vector<std::array<int, 3>> MonotoneMountains() const;
 
@@ -52,6 +50,8 @@ private:
 
     bool Less(int a, int b) const;
     int Locate(int r, int s) const;
+    int Start(int s) const;
+    void Relocate();
     void Insert(int s);
     int NewTrapezoid(int left, int right, int top, int bottom);
 
@@ -59,8 +59,11 @@ private:
     std::vector<Segment> m_segments;
     std::vector<Trapezoid> m_traps;
     std::vector<Node> m_nodes;
-    std::vector<std::vector<int>> m_rings;
-    std::vector<int> m_xnode;  // per point, its X node (-1 until it is in the map)
+    std::vector<int> m_xnode;   // per point, its X node (-1 until it is in the map)
+    std::vector<int> m_cursor;  // per point not in the map, the search node it was last walked to
+    // Per point in the map, the highest and the lowest trapezoid right of its
+    // wall (the same one when no segment leaves the point to the right).
+    std::vector<int> m_highRight, m_lowRight;
     std::vector<int> m_crossed, m_above, m_below;  // reused by every Insert
 };
 

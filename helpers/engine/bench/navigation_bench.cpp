@@ -108,7 +108,7 @@ void BM_AgentFrame(benchmark::State& state) {
     });
     ResetAllStatics();
 }
-BENCHMARK(BM_AgentFrame)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentFrame)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_RawCrowdUpdate(benchmark::State& state) {
     auto data = GridMesh();

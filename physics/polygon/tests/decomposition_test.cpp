@@ -158,6 +158,12 @@ TEST_F(DecompositionTest, SeidelTrapezoidsTileTheOutline) {
     }
     EXPECT_THAT([] { SeidelDecomposer::ConvexPartition(Poly({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), Fixed(0)); },
                 ThrowsExactly<Corvane::Platform::InvalidOperationException>("Invalid polygon for trapezoidation"));
+
+    // A clockwise outline whose area overflows Fixed: its winding is still read right.
+    const Vertices large = Poly({{33554432, 0}, {140544, 33554432}, {0, 140544}, {0, 512}});
+    const auto pieces = SeidelDecomposer::ConvexPartition(large, Fixed(0));
+    EXPECT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(TotalArea(pieces), std::abs(Area(large)), 1e-9 * std::abs(Area(large)));
 }
 
 TEST_F(DecompositionTest, DelaunayPicksTheShortDiagonalAndKeepsHoleEdges) {
