@@ -18,3 +18,11 @@ int CallbackExtension::GetRandomWithPower(const std::vector<int>& powers) {
     }
     return -1;
 }
+
+void CallbackExtension::Example() {
+    int calls = 0;
+    InvokeGracefully(std::function<void()>([&calls] { ++calls; }));
+    InvokeGracefully(std::function<void(int)>([&calls](int n) { calls += n; }), 2);
+    GetRandomItem(std::vector<int>{1, 2, 3});
+    GetRandomWithPower({1, 2, 3});
+}

@@ -34,6 +34,9 @@ public:
         return list[static_cast<std::size_t>(i)];
     }
 
+    // Runs the operations on a few callbacks and lists.
+    static void Example();
+
     // The index of an item drawn with probability weight / total; -1 when
     // nothing can be drawn (no weights, or none positive). Weights are summed
     // in 64 bits.

@@ -446,13 +446,16 @@ void SceneObject::Attach(const std::shared_ptr<Component>& c) {
     c->m_objectActive = m_activeInHierarchy;
     m_components.push_back(c);
     World::RegisterComponent(c);
-    if (ActiveInHierarchy()) {
-        c->m_awoken = true;
-        Guard([&] { c->Awake(); });
-        if (!c->IsDestroyed() && c->m_enabled && ActiveInHierarchy()) {
-            c->m_enabledCalled = true;
-            Guard([&] { c->OnEnable(); });
-        }
+    WakeAdded(*c);
+}
+
+void SceneObject::WakeAdded(Component& c) {
+    if (!ActiveInHierarchy()) return;
+    c.m_awoken = true;
+    Guard([&] { c.Awake(); });
+    if (!c.IsDestroyed() && c.m_enabled && ActiveInHierarchy()) {
+        c.m_enabledCalled = true;
+        Guard([&] { c.OnEnable(); });
     }
 }
 
@@ -483,14 +486,7 @@ void SceneObject::ReplaceTransform(const std::shared_ptr<Transform>& t) {
     World::RegisterComponent(t);
     oldShared->MarkDestroyed();
     World::MarkDirty();
-    if (ActiveInHierarchy()) {
-        t->m_awoken = true;
-        Guard([&] { t->Awake(); });
-        if (!t->IsDestroyed() && t->m_enabled && ActiveInHierarchy()) {
-            t->m_enabledCalled = true;
-            Guard([&] { t->OnEnable(); });
-        }
-    }
+    WakeAdded(*t);
 }
 
 Ref<SceneObject> SceneObject::Find(std::string_view name) {

@@ -273,6 +273,8 @@ private:
     friend class Component;
     void Attach(const std::shared_ptr<Component>& c);
     void ReplaceTransform(const std::shared_ptr<Transform>& t);
+    // Awake and OnEnable of a component just added, when the object is active.
+    void WakeAdded(Component& c);
     void ApplyActiveChange(bool wasActive);
     // Recomputes the cached active-in-hierarchy state from this object and its
     // parent; when it changed, its components and children follow.

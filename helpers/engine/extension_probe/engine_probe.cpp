@@ -9,6 +9,7 @@
 #include "helpers/engine/resource_helper.h"
 #include "helpers/engine/scene_object_extension.h"
 #include "helpers/engine/transform_extension.h"
+#include "helpers/probe/line_protocol.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/layer_mask.h"
 
@@ -18,11 +19,6 @@ using nlohmann::json;
 using namespace Platform;
 
 namespace {
-
-struct BadRequest : Exception {
-    explicit BadRequest(std::string m) : Exception(std::move(m)) {}
-    const char* KindName() const noexcept override { return "ProbeError"; }
-};
 
 const json& Arg(const json& a, std::size_t i) {
     if (!a.is_array() || i >= a.size()) throw BadRequest("missing argument " + std::to_string(i));

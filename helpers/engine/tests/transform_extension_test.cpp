@@ -9,6 +9,7 @@
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/layer_mask.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
 #include "testing/console_capture.h"
 
 using namespace Corvane::Platform;
@@ -250,6 +251,26 @@ TEST_F(TransformExtensionTest, RectangleBoundsInAnotherSpace) {
     EXPECT_EQ(rt->GetRect().width, 700);
     // The anchor reference of stretched anchors at pivot (0, 0) is the canvas's bottom-left.
     EXPECT_EQ(rt->AnchoredPosition(), (Vector2{430, 340}));
+}
+
+TEST_F(TransformExtensionTest, DelayedDestructionAndCopiedPlacement) {
+    auto go = SceneObject::Create("doomed");
+    auto g = go->AddComponent<Graphic>();
+    EXPECT_EQ(SceneObjectExtension::DestroySceneObjAfterDelay(g, 0.05f), g);
+    FrameLoop::Step(0.02f);
+    EXPECT_TRUE(go) << "not yet";
+    for (int i = 0; i < 5; ++i) FrameLoop::Step(0.02f);
+    EXPECT_FALSE(go);
+
+    auto parent = Make("parent");
+    TE::Position(parent, 5.0f, 0.0f, 0.0f);
+    auto from = Make("from", parent);
+    TE::LocalScale(TE::LocalPosition(from, 1.0f, 2.0f, 3.0f), 4.0f);
+    auto self = Make("self");
+    TE::CopyDataFromTrans(self, from);
+    EXPECT_EQ(self->Parent(), parent);
+    EXPECT_EQ(self->LocalPosition(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(self->LocalScale(), (Vector3{4, 4, 4}));
 }
 
 }  // namespace

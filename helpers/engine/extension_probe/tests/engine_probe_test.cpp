@@ -1,40 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "helpers/engine/extension_probe/engine_probe.h"
-#include "testing/temp_folder.h"
+#include "testing/program_lines.h"
 
 using nlohmann::json;
 
 namespace {
 
 std::vector<json> RunProbe(const std::vector<std::string>& requests) {
-    Corvane::Testing::TempFolder tmp;
-    {
-        std::ofstream in(tmp.Path() / "requests.jsonl");
-        for (const auto& r : requests) in << r << "\n";
-    }
-    std::string cmd = std::string(CORVANE_ENGINE_PROBE) + " < " + (tmp.Path() / "requests.jsonl").string() + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    EXPECT_NE(p, nullptr);
+    auto run = Corvane::Testing::RunProgramLines(CORVANE_ENGINE_PROBE, requests);
+    EXPECT_EQ(run.exitCode, 0);
     std::vector<json> out;
-    std::string line;
-    char buf[65536];
-    while (p && std::fgets(buf, sizeof buf, p)) {
-        line += buf;
-        if (!line.empty() && line.back() == '\n') {
-            out.push_back(json::parse(line));
-            line.clear();
-        }
-    }
-    if (p) {
-        EXPECT_EQ(::pclose(p), 0);
-    }
+    for (auto& line : run.lines) out.push_back(json::parse(line));
     return out;
 }
 
