@@ -171,10 +171,10 @@ TEST_F(CoordinatesTest, NearestPointAgreesWithBruteForceAndRefusesNone) {
         }
         ASSERT_EQ(MathUtil::GetNearestPoint(target, pts), pts[best]);
     }
-    std::vector<Vector2> spec{{3, 4}, {-4, 3}, {1, 1}};
-    EXPECT_EQ(MathUtil::GetNearestPoint({0, 0}, spec), (Vector2{1, 1}));
-    spec.pop_back();
-    EXPECT_EQ(MathUtil::GetNearestPoint({0, 0}, spec), (Vector2{3, 4}));
+    std::vector<Vector2> points{{3, 4}, {-4, 3}, {1, 1}};
+    EXPECT_EQ(MathUtil::GetNearestPoint({0, 0}, points), (Vector2{1, 1}));
+    points.pop_back();
+    EXPECT_EQ(MathUtil::GetNearestPoint({0, 0}, points), (Vector2{3, 4}));
     try {
         MathUtil::GetNearestPoint({0, 0}, std::vector<Vector2>{});
         FAIL();
