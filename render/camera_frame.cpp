@@ -50,4 +50,18 @@ Image WriteCameraFramePng(const Camera& camera, const std::string& path, int thr
     return frame;
 }
 
+void InstallCameraRenderHook(int threads) {
+    Camera::SetRenderHook([threads](Camera& camera, RenderTexture& target) {
+        Image frame = RenderCameraFrame(camera, threads);
+        Image& out = target.Pixels();
+        if (frame.Width() == out.Width() && frame.Height() == out.Height()) {
+            out = std::move(frame);
+            return;
+        }
+        for (int y = 0; y < out.Height(); ++y)
+            for (int x = 0; x < out.Width(); ++x)
+                out.At(x, y) = frame.SampleBilinear((x + 0.5) / out.Width(), (y + 0.5) / out.Height());
+    });
+}
+
 }  // namespace Corvane

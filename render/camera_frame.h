@@ -27,4 +27,9 @@ Platform::Image RenderCameraFrame(const Platform::Camera& camera, int threads = 
 // Renders a frame and writes it to `path`; IOException when it cannot be written.
 Platform::Image WriteCameraFramePng(const Platform::Camera& camera, const std::string& path, int threads = 4);
 
+// Makes Camera::Render draw the camera's frame into its target texture
+// (resampled bilinearly when the target's size is not the frame's), so that
+// reading a camera's target back sees what the pipeline draws.
+void InstallCameraRenderHook(int threads = 4);
+
 }  // namespace Corvane

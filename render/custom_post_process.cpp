@@ -7,6 +7,7 @@
 
 #include "platform/base/statics.h"
 #include "platform/loop/clock.h"
+#include "render/camera_frame.h"
 #include "render/post_effect_collection.h"
 #include "render/pipeline_adaptive_performance.h"
 #include "render/post_shader_util.h"
@@ -137,6 +138,7 @@ void InstallCustomPostProcess() {
     RegisterTransitionSingleFocusSoftShader();
     PostProcessPass::CustomChainFactory() = [] { return std::make_unique<CustomPostProcess>(); };
     PostProcessPass::Transition() = std::make_shared<FocusTransitionStep>();
+    InstallCameraRenderHook();
 }
 
 // ---- Scene effects ----

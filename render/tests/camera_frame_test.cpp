@@ -58,5 +58,30 @@ TEST(CameraFrameTest, RendersTheCamerasLayersThroughTheScenesVolumes) {
     ResetAllStatics();
 }
 
+TEST(CameraFrameTest, RenderingACameraDrawsThePipelinesFrameIntoItsTarget) {
+    ResetAllStatics();
+    VolumeManager::Instance().Clear();
+    Screen::SetSize(8, 6);
+    auto cam = SceneObject::Create("Camera")->AddComponent<Camera>();
+    cam->SetBackgroundColor({0, 0, 1, 1});
+    cam->SetCullingMask(1 << 0);
+    SceneObject::Create("shown")->AddComponent<MeshRenderer>()->material = Flat({0.25f, 0.5f, 0, 1});
+    auto same = RenderTexture::Create(8, 6);
+    auto half = RenderTexture::Create(4, 3);
+    cam->SetTargetTexture(same);
+    cam->Render();
+    EXPECT_EQ(same->Pixels().At(4, 3), (Vector4{0, 0, 1, 1})) << "no hook: the background alone";
+
+    InstallCustomPostProcess();
+    cam->Render();
+    EXPECT_EQ(same->Pixels().At(4, 3), (Vector4{0.25f, 0.5f, 0, 1}));
+    cam->SetTargetTexture(half);
+    cam->Render();
+    EXPECT_EQ(half->Pixels().At(1, 2), (Vector4{0.25f, 0.5f, 0, 1}));
+    same->Release();
+    half->Release();
+    ResetAllStatics();
+}
+
 }  // namespace
 }  // namespace Corvane
