@@ -53,14 +53,13 @@ Image WriteCameraFramePng(const Camera& camera, const std::string& path, int thr
 void InstallCameraRenderHook(int threads) {
     Camera::SetRenderHook([threads](Camera& camera, RenderTexture& target) {
         Image frame = RenderCameraFrame(camera, threads);
+        // Pixels only: the target keeps its own format and filter.
         Image& out = target.Pixels();
-        if (frame.Width() == out.Width() && frame.Height() == out.Height()) {
-            out = std::move(frame);
-            return;
-        }
+        const bool sameSize = frame.Width() == out.Width() && frame.Height() == out.Height();
         for (int y = 0; y < out.Height(); ++y)
             for (int x = 0; x < out.Width(); ++x)
-                out.At(x, y) = frame.SampleBilinear((x + 0.5) / out.Width(), (y + 0.5) / out.Height());
+                out.At(x, y) = sameSize ? frame.At(x, y)
+                                        : frame.SampleBilinear((x + 0.5) / out.Width(), (y + 0.5) / out.Height());
     });
 }
 
