@@ -62,32 +62,49 @@ constexpr uint64_t kPiRaw = static_cast<uint64_t>(0x3243F6A88LL);
 constexpr uint64_t kHalfPiRaw = kPiRaw / 2;
 constexpr uint64_t kTwoPiRaw = kPiRaw * 2;
 
-}  // namespace
+// |radians| reduced into [0, Pi / 2] by the symmetries of sine and cosine,
+// with the sign each takes there. Sine and cosine of one angle reduce to the
+// same point; only their signs differ.
+struct Reduced {
+    uint64_t u;
+    bool negateSin;
+    bool negateCos;
+};
 
-Fixed FixedMath::Sin(Fixed radians) {
+Reduced Reduce(Fixed radians) {
     // Odd symmetry first, so that Sin(-x) = -Sin(x) holds bit for bit.
-    const bool negative = radians.RawValue() < 0;
     uint64_t u = FixedRaw::Magnitude(radians.RawValue()) % kTwoPiRaw;
-    bool flip = negative;
-    if (u >= kPiRaw) {
-        u -= kPiRaw;
-        flip = !flip;
-    }
-    if (u > kHalfPiRaw) u = kPiRaw - u;
-    const int64_t v = Interpolate(FixedTables::kSin, u, kTrigShift);
-    return Fixed::FromRaw(flip ? -v : v);
+    // From [Pi, 2 Pi) to [0, Pi): sine changes sign; cosine, reflected to
+    // 2 Pi - u and then to Pi - (2 Pi - u), is negative below 3/2 Pi.
+    const bool wrapped = u >= kPiRaw;
+    if (wrapped) u -= kPiRaw;
+    // From (Pi / 2, Pi) to (0, Pi / 2): Pi - u; cosine changes sign.
+    const bool far = u > kHalfPiRaw;
+    Reduced r;
+    r.negateSin = (radians.RawValue() < 0) != wrapped;
+    r.negateCos = wrapped ? u < kHalfPiRaw : far;
+    r.u = far ? kPiRaw - u : u;
+    return r;
 }
 
-Fixed FixedMath::Cos(Fixed radians) {
-    uint64_t u = FixedRaw::Magnitude(radians.RawValue()) % kTwoPiRaw;
-    if (u > kPiRaw) u = kTwoPiRaw - u;
-    bool flip = false;
-    if (u > kHalfPiRaw) {
-        u = kPiRaw - u;
-        flip = true;
-    }
-    const int64_t v = Interpolate(FixedTables::kCos, u, kTrigShift);
-    return Fixed::FromRaw(flip ? -v : v);
+Fixed SinAt(const Reduced& r) {
+    const int64_t v = Interpolate(FixedTables::kSin, r.u, kTrigShift);
+    return Fixed::FromRaw(r.negateSin ? -v : v);
+}
+Fixed CosAt(const Reduced& r) {
+    const int64_t v = Interpolate(FixedTables::kCos, r.u, kTrigShift);
+    return Fixed::FromRaw(r.negateCos ? -v : v);
+}
+
+}  // namespace
+
+Fixed FixedMath::Sin(Fixed radians) { return SinAt(Reduce(radians)); }
+Fixed FixedMath::Cos(Fixed radians) { return CosAt(Reduce(radians)); }
+
+void FixedMath::SinCos(Fixed radians, Fixed& sin, Fixed& cos) {
+    const Reduced r = Reduce(radians);
+    sin = SinAt(r);
+    cos = CosAt(r);
 }
 
 Fixed FixedMath::Atan2(Fixed y, Fixed x) {

@@ -25,6 +25,8 @@ public:
 
     static Fixed Sin(Fixed radians);
     static Fixed Cos(Fixed radians);
+    // Both at once, with one range reduction: exactly Sin(radians) and Cos(radians).
+    static void SinCos(Fixed radians, Fixed& sin, Fixed& cos);
     static Fixed Atan2(Fixed y, Fixed x);
     // Arc tangent of a ratio, through Atan2(y, One).
     static Fixed Atan(Fixed y) { return Atan2(y, Fixed::One()); }
