@@ -42,70 +42,7 @@ Fixed Sqrt(Fixed a) {
     return Fixed::FromRaw(FixedRaw::SqrtNonNegative(a.RawValue()));
 }
 
-namespace {
-
-using FixedTables::kTrigShift;
-
-// Linear interpolation between samples; the fraction product is floored.
-template <size_t N>
-int64_t Interpolate(const int64_t (&table)[N], uint64_t u, int shift) {
-    const uint64_t i = u >> shift;
-    if (i >= N - 1) return table[N - 1];
-    const int64_t f = static_cast<int64_t>(u & ((uint64_t{1} << shift) - 1));
-    const int64_t a = table[i];
-    if (f == 0) return a;
-    const int64_t d = table[i + 1] - a;
-    return a + ((d * f) >> shift);
-}
-
-constexpr uint64_t kPiRaw = static_cast<uint64_t>(0x3243F6A88LL);
-constexpr uint64_t kHalfPiRaw = kPiRaw / 2;
-constexpr uint64_t kTwoPiRaw = kPiRaw * 2;
-
-// |radians| reduced into [0, Pi / 2] by the symmetries of sine and cosine,
-// with the sign each takes there. Sine and cosine of one angle reduce to the
-// same point; only their signs differ.
-struct Reduced {
-    uint64_t u;
-    bool negateSin;
-    bool negateCos;
-};
-
-Reduced Reduce(Fixed radians) {
-    // Odd symmetry first, so that Sin(-x) = -Sin(x) holds bit for bit.
-    uint64_t u = FixedRaw::Magnitude(radians.RawValue()) % kTwoPiRaw;
-    // From [Pi, 2 Pi) to [0, Pi): sine changes sign; cosine, reflected to
-    // 2 Pi - u and then to Pi - (2 Pi - u), is negative below 3/2 Pi.
-    const bool wrapped = u >= kPiRaw;
-    if (wrapped) u -= kPiRaw;
-    // From (Pi / 2, Pi) to (0, Pi / 2): Pi - u; cosine changes sign.
-    const bool far = u > kHalfPiRaw;
-    Reduced r;
-    r.negateSin = (radians.RawValue() < 0) != wrapped;
-    r.negateCos = wrapped ? u < kHalfPiRaw : far;
-    r.u = far ? kPiRaw - u : u;
-    return r;
-}
-
-Fixed SinAt(const Reduced& r) {
-    const int64_t v = Interpolate(FixedTables::kSin, r.u, kTrigShift);
-    return Fixed::FromRaw(r.negateSin ? -v : v);
-}
-Fixed CosAt(const Reduced& r) {
-    const int64_t v = Interpolate(FixedTables::kCos, r.u, kTrigShift);
-    return Fixed::FromRaw(r.negateCos ? -v : v);
-}
-
-}  // namespace
-
-Fixed FixedMath::Sin(Fixed radians) { return SinAt(Reduce(radians)); }
-Fixed FixedMath::Cos(Fixed radians) { return CosAt(Reduce(radians)); }
-
-void FixedMath::SinCos(Fixed radians, Fixed& sin, Fixed& cos) {
-    const Reduced r = Reduce(radians);
-    sin = SinAt(r);
-    cos = CosAt(r);
-}
+using FixedTrig::Interpolate;
 
 Fixed FixedMath::Atan2(Fixed y, Fixed x) {
     if (y.RawValue() == 0) {
