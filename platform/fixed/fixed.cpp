@@ -37,10 +37,7 @@ std::string FixedVector3::ToString() const {
     return s;
 }
 
-Fixed Sqrt(Fixed a) {
-    if (a.RawValue() < 0) throw ArgumentOutOfRangeException("Negative value passed to Sqrt", "x");
-    return Fixed::FromRaw(FixedRaw::SqrtNonNegative(a.RawValue()));
-}
+void FixedDetail::ThrowSqrtOfNegative() { throw ArgumentOutOfRangeException("Negative value passed to Sqrt", "x"); }
 
 using FixedTrig::Interpolate;
 
