@@ -9,7 +9,7 @@
 #include "helpers/engine/resource_helper.h"
 #include "helpers/engine/scene_object_extension.h"
 #include "helpers/engine/transform_extension.h"
-#include "helpers/probe/arguments.h"
+#include "helpers/engine/extension_probe/engine_probe_objects.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/layer_mask.h"
 
@@ -21,55 +21,9 @@ using namespace Platform;
 namespace {
 
 using namespace Args;
+using namespace EngineCalls;
 using Args::Out;
-
-Rect R(const json& v) { return {Member(v, "x"), Member(v, "y"), Member(v, "width"), Member(v, "height")}; }
-json Out(Rect r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
-json Out(Color c) { return {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
-json Out(const Matrix44& m) {
-    json rows = json::array();
-    for (auto& row : m.m) rows.push_back({row[0], row[1], row[2], row[3]});
-    return rows;
-}
-
-// The objects a request sequence creates.
-struct Objects {
-    long long next = 1;
-    std::map<long long, Ref<Transform>> transforms;
-    std::map<long long, Ref<Camera>> cameras;
-    std::map<long long, std::shared_ptr<UIObject>> ui;
-
-    template <class M>
-    static auto& Find(M& m, const json& a, std::size_t i, const char* what) {
-        auto it = m.find(Int(a, i));
-        if (it == m.end() || !it->second) throw BadRequest(std::string("unknown ") + what + " handle");
-        return it->second;
-    }
-    Transform& T(const json& a, std::size_t i) { return *Find(transforms, a, i, "transform"); }
-    Ref<Transform> TRef(const json& a, std::size_t i) { return Find(transforms, a, i, "transform"); }
-    Camera& C(const json& a, std::size_t i) { return *Find(cameras, a, i, "camera"); }
-    UIObject& U(const json& a, std::size_t i) { return *Find(ui, a, i, "UI object"); }
-    long long HandleOf(const Ref<Transform>& t) {
-        if (!t) return 0;
-        for (auto& [h, r] : transforms)
-            if (r == t) return h;
-        transforms[next] = t;
-        return next++;
-    }
-};
-
-// Scripted draws for the random range: each call answers the next one.
-void Script(const json& draws) {
-    if (!draws.is_array()) throw BadRequest("draws are an array of integers");
-    auto queue = std::make_shared<std::vector<std::int64_t>>();
-    for (auto& d : draws) queue->push_back(d.get<std::int64_t>());
-    Random::SetIntRangeSource([queue](std::int64_t, std::int64_t) {
-        if (queue->empty()) throw BadRequest("more draws were asked for than scripted");
-        std::int64_t r = queue->front();
-        queue->erase(queue->begin());
-        return r;
-    });
-}
+using EngineCalls::Out;
 
 }  // namespace
 
@@ -81,8 +35,9 @@ void AddEngineCalls(Probe& probe) {
         Screen::SetSize(static_cast<int>(Int(a, 0)), static_cast<int>(Int(a, 1)));
         return json(nullptr);
     });
-    add("Frame.Step", [](const json&) {
-        FrameLoop::Step(1.0f / 60);
+    add("Frame.Step", [](const json& a) {
+        const float dt = Has(a, 0) ? F(a, 0) : 1.0f / 60;
+        for (long long n = Has(a, 1) ? Int(a, 1) : 1; n > 0; --n) FrameLoop::Step(dt);
         return json(nullptr);
     });
 
@@ -97,12 +52,7 @@ void AddEngineCalls(Probe& probe) {
         if (opt.contains("scale")) t->SetLocalScale(V3(opt["scale"]));
         return json(o->HandleOf(t));
     });
-    add("Transform.Get", [o](const json& a) {
-        Transform& t = o->T(a, 0);
-        return json{{"position", Out(t.Position())}, {"euler", Out(t.EulerAngles())}, {"localPosition", Out(t.LocalPosition())},
-                    {"localEuler", Out(t.LocalEulerAngles())}, {"localScale", Out(t.LocalScale())},
-                    {"lossyScale", Out(t.LossyScale())}, {"childCount", t.ChildCount()}, {"name", t.Name()}};
-    });
+    add("Transform.Get", [o](const json& a) { return TransformState(o->T(a, 0)); });
     add("Camera.Create", [o](const json& a) {
         json opt = Has(a, 0) ? Arg(a, 0) : json::object();
         auto go = SceneObject::Create("camera");
@@ -116,7 +66,7 @@ void AddEngineCalls(Probe& probe) {
         if (opt.contains("far")) cam->SetFarClipPlane(Member(opt, "far"));
         if (opt.contains("background")) {
             const json& c = opt["background"];
-            cam->SetBackgroundColor({Member(c, "r"), Member(c, "g"), Member(c, "b"), Member(c, "a", 1)});
+            cam->SetBackgroundColor(ColorOf(c, 1));
         }
         o->cameras[o->next] = cam;
         return json(o->next++);
@@ -126,7 +76,9 @@ void AddEngineCalls(Probe& probe) {
     add("Camera.ProjectionMatrix", [o](const json& a) { return Out(o->C(a, 0).ProjectionMatrix()); });
     add("UIObject.Create", [o](const json& a) {
         json opt = Has(a, 0) ? Arg(a, 0) : json::object();
-        auto ui = opt.value("component", false) ? std::shared_ptr<UIObject>(UIComponent::Create()) : UIObject::Create();
+        std::shared_ptr<UIObject> ui = opt.value("component", false)   ? UIComponent::Create(opt.value("name", ""))
+                                       : opt.value("textField", false) ? UITextField::Create(opt.value("name", ""))
+                                                                        : UIObject::Create(opt.value("name", ""));
         ui->SetXY(Member(opt, "x"), Member(opt, "y"));
         ui->SetSize(Member(opt, "width"), Member(opt, "height"));
         ui->SetScale(Member(opt, "scaleX", 1), Member(opt, "scaleY", 1));
@@ -258,6 +210,7 @@ void AddEngineCalls(Probe& probe) {
         return Out(TransformExtension::RotationZ(o->TRef(a, 0), F(a, 1))->EulerAngles());
     });
     add("TransformExtension.Rotation", [o](const json& a) {
+        if (Arg(a, 1).is_object()) return Out(TransformExtension::Rotation(o->TRef(a, 0), QuaternionOf(a[1]))->EulerAngles());
         return Out(TransformExtension::Rotation(o->TRef(a, 0), F(a, 1), F(a, 2), F(a, 3))->EulerAngles());
     });
     add("TransformExtension.LocalRotationZ", [o](const json& a) {
@@ -343,8 +296,24 @@ void AddEngineCalls(Probe& probe) {
     add("Animator.StringToHash", [](const json& a) { return json(Animator::StringToHash(Str(a, 0))); });
     add("CallbackExtension.GetRandomWithPower", [](const json& a) {
         if (Has(a, 1)) Script(Arg(a, 1));
+        const json& list = Arg(a, 0);
+        if (!list.is_array()) throw BadRequest("argument 0 must be an array of weights or of [key, weight] pairs");
+        if (!list.empty() && list[0].is_array()) {
+            // The dictionary form, in the pairs' order.
+            OrderedDict<std::string, int> powers;
+            for (auto& p : list) powers.Add(p.at(0).get<std::string>(), p.at(1).get<int>());
+            std::string key;
+            try {
+                key = CallbackExtension::GetRandomWithPower(powers);
+            } catch (...) {
+                Random::SetIntRangeSource({});
+                throw;
+            }
+            Random::SetIntRangeSource({});
+            return json(key);
+        }
         std::vector<int> weights;
-        for (auto& w : Arg(a, 0)) weights.push_back(w.get<int>());
+        for (auto& w : list) weights.push_back(w.get<int>());
         int i = CallbackExtension::GetRandomWithPower(weights);
         Random::SetIntRangeSource({});
         return json(i);
@@ -370,6 +339,9 @@ void AddEngineCalls(Probe& probe) {
         Runtime::TResources::LoadAsset(Str(a, 0), 0, callbacks, {});
         return *calls;
     });
+
+    AddTransformCalls(probe, o);
+    AddComponentCalls(probe, o);
 }
 
 }  // namespace Corvane::Probe
