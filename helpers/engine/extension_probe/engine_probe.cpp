@@ -99,10 +99,16 @@ void AddEngineCalls(Probe& probe) {
     });
     add("MathUtil.ScreenPosToGlobalUI", [](const json& a) {
         Vector2 r;
-        Corvane::MathUtil::ScreenPosToGlobalUI(V2(Arg(a, 0)), r);
+        if (Arg(a, 0).contains("z")) Corvane::MathUtil::ScreenPosToGlobalUI(V3(a[0]), r);
+        else Corvane::MathUtil::ScreenPosToGlobalUI(V2(Arg(a, 0)), r);
         return Out(r);
     });
     add("MathUtil.GlobalUIPosToScreen", [](const json& a) {
+        if (Has(a, 1)) {
+            Vector3 r = V3(a[1]);
+            Corvane::MathUtil::GlobalUIPosToScreen(V2(Arg(a, 0)), r);
+            return Out(r);
+        }
         Vector2 r;
         Corvane::MathUtil::GlobalUIPosToScreen(V2(Arg(a, 0)), r);
         return Out(r);
@@ -156,7 +162,8 @@ void AddEngineCalls(Probe& probe) {
     });
     add("MathUtil.WorldPosToUILocal", [o](const json& a) {
         Vector2 r;
-        Corvane::MathUtil::WorldPosToUILocal(V3(Arg(a, 0)), o->U(a, 1), o->C(a, 2), r);
+        if (IsFixed(Arg(a, 0))) Corvane::MathUtil::WorldPosToUILocal(Fixed2(a[0]), o->U(a, 1), o->C(a, 2), r);
+        else Corvane::MathUtil::WorldPosToUILocal(V3(Arg(a, 0)), o->U(a, 1), o->C(a, 2), r);
         return Out(r);
     });
     add("MathUtil.NodeToUIScale", [o](const json& a) {
@@ -176,7 +183,8 @@ void AddEngineCalls(Probe& probe) {
     });
     add("UIObjectExtensions.RayCast", [o](const json& a) {
         float x = 0, y = 0;
-        bool hit = UIObjectExtensions::RayCast(o->U(a, 0), F(a, 1), V3(Arg(a, 2)), o->C(a, 3), x, y);
+        bool hit = Arg(a, 2).is_object() ? UIObjectExtensions::RayCast(o->U(a, 0), F(a, 1), V3(a[2]), o->C(a, 3), x, y)
+                                         : UIObjectExtensions::RayCast(o->U(a, 0), F(a, 1), o->T(a, 2), o->C(a, 3), x, y);
         return json{{"hit", hit}, {"x", x}, {"y", y}};
     });
     add("RectExtensions.Expand", [](const json& a) {
@@ -230,7 +238,10 @@ void AddEngineCalls(Probe& probe) {
     });
     add("TransformExtension.Position", [o](const json& a) {
         auto t = o->TRef(a, 0);
-        if (a.size() == 3) TransformExtension::Position(t, F(a, 1), F(a, 2));
+        if (IsFixed(Arg(a, 1))) TransformExtension::Position(t, Fixed2(a[1]));
+        else if (a[1].is_object() && a[1].contains("z")) TransformExtension::Position(t, V3(a[1]));
+        else if (a[1].is_object()) TransformExtension::Position(t, V2(a[1]));
+        else if (a.size() == 3) TransformExtension::Position(t, F(a, 1), F(a, 2));
         else TransformExtension::Position(t, F(a, 1), F(a, 2), F(a, 3));
         return Out(t->Position());
     });
@@ -241,6 +252,7 @@ void AddEngineCalls(Probe& probe) {
     });
     add("TransformExtension.GetLossyScale", [o](const json& a) { return Out(TransformExtension::GetLossyScale(o->TRef(a, 0))); });
     add("TransformExtension.DestroyAllChild", [o](const json& a) {
+        if (Has(a, 1) && Bool(a, 1)) return json(TransformExtension::DestroyAllChild(o->Go(a, 0))->GetTransform()->ChildCount());
         return json(TransformExtension::DestroyAllChild(o->TRef(a, 0))->ChildCount());
     });
     add("TransformExtension.ShowChildTransByPath", [o](const json& a) {

@@ -10,6 +10,7 @@
 #include "helpers/probe/probe.h"
 #include "platform/anim/playable_director.h"
 #include "platform/app/application.h"
+#include "platform/fixed/fixed_vector.h"
 #include "platform/random/random.h"
 #include "platform/ui/ui_object.h"
 
@@ -29,6 +30,15 @@ inline json Out(const Matrix44& m) {
     json rows = json::array();
     for (auto& row : m.m) rows.push_back({row[0], row[1], row[2], row[3]});
     return rows;
+}
+// A fixed-point vector by its raw values: {"rawX", "rawY"} (value x 2^32).
+inline bool IsFixed(const json& v) { return v.is_object() && v.contains("rawX"); }
+inline FixedVector2 Fixed2(const json& v) {
+    auto raw = [&](const char* k) {
+        if (!v.contains(k) || !v[k].is_number_integer()) throw BadRequest(std::string("member \"") + k + "\" must be an integer");
+        return Fixed::FromRaw(v[k].get<std::int64_t>());
+    };
+    return {raw("rawX"), raw("rawY")};
 }
 inline Color ColorOf(const json& c, float alpha = 0) { return {Member(c, "r"), Member(c, "g"), Member(c, "b"), Member(c, "a", alpha)}; }
 inline Quaternion QuaternionOf(const json& q) { return {Member(q, "x"), Member(q, "y"), Member(q, "z"), Member(q, "w", 1)}; }

@@ -41,6 +41,8 @@ struct Chain0 {
 struct Chain1 {
     const char* name;
     TRef (*f)(const TRef&, float);
+    // The form taking a setter function, where there is one.
+    TRef (*map)(const TRef&, const std::function<float(float)>&) = nullptr;
 };
 struct Setter {
     const char* name;
@@ -80,12 +82,19 @@ void AddTransformCalls(Probe& probe, const std::shared_ptr<Objects>& o) {
         {"LocalPositionX", &TE::LocalPositionX<Transform>}, {"LocalPositionY", &TE::LocalPositionY<Transform>},
         {"LocalPositionZ", &TE::LocalPositionZ<Transform>}, {"LocalScaleX", &TE::LocalScaleX<Transform>},
         {"LocalScaleY", &TE::LocalScaleY<Transform>},       {"LocalScaleZ", &TE::LocalScaleZ<Transform>},
-        {"PositionX", &TE::PositionX<Transform>},           {"PositionY", &TE::PositionY<Transform>},
-        {"PositionZ", &TE::PositionZ<Transform>},
+        {"PositionX", &TE::PositionX<Transform>, &TE::PositionX<Transform>},
+        {"PositionY", &TE::PositionY<Transform>, &TE::PositionY<Transform>},
+        {"PositionZ", &TE::PositionZ<Transform>, &TE::PositionZ<Transform>},
     };
     for (const Chain1& c : chain1)
-        add(std::string("TransformExtension.") + c.name,
-            [o, f = c.f](const json& a) { return TransformState(*f(o->TRef(a, 0), F(a, 1))); });
+        add(std::string("TransformExtension.") + c.name, [o, c](const json& a) {
+            if (c.map && Arg(a, 1).is_object()) {
+                // A setter given as {"scale", "offset"}: v -> scale * v + offset.
+                const float scale = Member(a[1], "scale", 1), offset = Member(a[1], "offset");
+                return TransformState(*c.map(o->TRef(a, 0), [=](float v) { return scale * v + offset; }));
+            }
+            return TransformState(*c.f(o->TRef(a, 0), F(a, 1)));
+        });
     static const Setter setters[] = {
         {"SetPositionX", &EE::SetPositionX},           {"SetPositionY", &EE::SetPositionY},
         {"SetPositionZ", &EE::SetPositionZ},           {"AddPositionX", &EE::AddPositionX},
@@ -105,7 +114,8 @@ void AddTransformCalls(Probe& probe, const std::shared_ptr<Objects>& o) {
         });
     add("TransformExtension.LocalPosition", [o](const json& a) {
         TRef t = o->TRef(a, 0);
-        if (Arg(a, 1).is_object()) TE::LocalPosition(t, V3(a[1]));
+        if (IsFixed(Arg(a, 1))) TE::LocalPosition(t, Fixed2(a[1]));
+        else if (a[1].is_object()) TE::LocalPosition(t, V3(a[1]));
         else if (a.size() == 3) TE::LocalPosition(t, F(a, 1), F(a, 2));
         else TE::LocalPosition(t, F(a, 1), F(a, 2), F(a, 3));
         return TransformState(*t);
