@@ -230,7 +230,8 @@ void AddEngineCalls(Probe& probe) {
     add("TransformExtension.LocalScale", [o](const json& a) {
         auto t = o->TRef(a, 0);
         std::size_t n = a.size() - 1;
-        if (n == 1) TransformExtension::LocalScale(t, F(a, 1));
+        if (n == 1 && Arg(a, 1).is_object()) TransformExtension::LocalScale(t, V3(a[1]));
+        else if (n == 1) TransformExtension::LocalScale(t, F(a, 1));
         else if (n == 2) TransformExtension::LocalScale(t, F(a, 1), F(a, 2));
         else if (n == 3) TransformExtension::LocalScale(t, F(a, 1), F(a, 2), F(a, 3));
         else throw BadRequest("LocalScale takes 1, 2 or 3 numbers");
@@ -338,7 +339,7 @@ void AddEngineCalls(Probe& probe) {
         return item;
     });
 
-    // The resource facade without a helper: which callbacks run, with what.
+    // The resource facade's asynchronous load: which callbacks run, with what.
     add("TResources.LoadAsset", [](const json& a) {
         auto calls = std::make_shared<json>(json::array());
         auto callbacks = std::make_shared<Runtime::LoadAssetCallbacks>(
@@ -348,7 +349,12 @@ void AddEngineCalls(Probe& probe) {
             [calls](const std::string& n, Runtime::LoadResourceStatus s, const std::string& m, const Value&) {
                 calls->push_back({{"callback", "failure"}, {"assetName", n}, {"status", static_cast<int>(s)}, {"errorMessage", m}});
             });
-        Runtime::TResources::LoadAsset(Str(a, 0), 0, callbacks, {});
+        if (Has(a, 1))
+            WithAssetType(Str(a, 1), [&](auto* type) {
+                Runtime::TResources::LoadAsset<std::remove_pointer_t<decltype(type)>>(Str(a, 0), 0, callbacks, {});
+                return json();
+            });
+        else Runtime::TResources::LoadAsset(Str(a, 0), 0, callbacks, {});
         return *calls;
     });
 

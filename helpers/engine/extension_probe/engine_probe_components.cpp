@@ -408,11 +408,23 @@ void AddComponentCalls(Probe& probe, const std::shared_ptr<Objects>& o) {
         return json(nullptr);
     });
     add("TResources.Load", [o](const json& a) {
+        if (Has(a, 1) && a[1].is_string())
+            return WithAssetType(a[1].get<std::string>(),
+                                 [&](auto* type) { return NameOrNull(TResources::Load<std::remove_pointer_t<decltype(type)>>(Str(a, 0))); });
         Ref<SceneObject> go = Has(a, 1) ? TResources::Load(Str(a, 0), o->TRef(a, 1)) : TResources::Load(Str(a, 0));
         return go ? json(o->HandleOf(go->GetTransform())) : json(nullptr);
     });
     add("TResources.LoadAsync", [o](const json& a) {
         auto calls = std::make_shared<json>(json::array());
+        if (Has(a, 1)) {
+            WithAssetType(Str(a, 1), [&](auto* type) {
+                using T = std::remove_pointer_t<decltype(type)>;
+                TResources::LoadAsync<T>(Str(a, 0), [calls](const Ref<T>& r) { calls->push_back(NameOrNull(r)); },
+                                         Has(a, 2) && Bool(a, 2));
+                return json();
+            });
+            return *calls;
+        }
         TResources::LoadAsync(Str(a, 0), [o, calls](const Ref<SceneObject>& go) {
             calls->push_back(go ? json(o->HandleOf(go->GetTransform())) : json(nullptr));
         });

@@ -10,6 +10,7 @@
 #include "helpers/probe/probe.h"
 #include "platform/anim/playable_director.h"
 #include "platform/app/application.h"
+#include "platform/bundle/bundle_assets.h"
 #include "platform/fixed/fixed_vector.h"
 #include "platform/random/random.h"
 #include "platform/ui/ui_object.h"
@@ -105,6 +106,19 @@ inline json TransformState(const Transform& t) {
             {"localEuler", Out(t.LocalEulerAngles())}, {"localScale", Out(t.LocalScale())},
             {"lossyScale", Out(t.LossyScale())}, {"childCount", t.ChildCount()}, {"name", t.Name()},
             {"siblingIndex", t.GetSiblingIndex()}, {"active", go.ActiveSelf()}, {"layer", go.Layer()}};
+}
+
+// Calls f with a null pointer of the asset type a typed facade call names.
+template <class F>
+json WithAssetType(const std::string& name, F&& f) {
+    if (name == "SceneObject") return f(static_cast<SceneObject*>(nullptr));
+    if (name == "PlayableAsset") return f(static_cast<PlayableAsset*>(nullptr));
+    if (name == "DataAsset") return f(static_cast<DataAsset*>(nullptr));
+    throw BadRequest("unknown asset type " + name + " (\"SceneObject\", \"PlayableAsset\" or \"DataAsset\")");
+}
+template <class T>
+json NameOrNull(const Ref<T>& r) {
+    return r ? json(r->Name()) : json(nullptr);
 }
 
 // Scripted draws for the random range: each call answers the next one.

@@ -86,8 +86,11 @@ TEST(EngineProbe, DrivesAnimatorsAndTheTimelineDirector) {
         R"({"call": "TimelineDirectorExtension.SetPlayable", "args": [3, "Assets/Cut.playable"]})",
         R"({"call": "TimelineDirectorExtension.SetPlayable", "args": [3, "Assets/Cut.playable"]})",
         R"({"call": "TimelineDirectorExtension.SetPlayable", "args": [3, "Assets/Missing.playable"]})",
+        R"({"call": "ResourceComponent.Create"})",
+        R"({"call": "TResources.Load", "args": ["Assets/Cut.playable", "PlayableAsset"]})",
+        R"({"call": "TResources.Load", "args": ["Assets/Cut.playable", "DataAsset"]})",
     });
-    ASSERT_EQ(answers.size(), 26u);
+    ASSERT_EQ(answers.size(), 29u);
     EXPECT_EQ(answers[5]["result"][3]["value"], true) << "the trigger is set";
     EXPECT_EQ(answers[6]["result"], json::parse(R"([{"name": "speed", "type": 1, "value": 1.5}, {"name": "jumps", "type": 3, "value": 2},
                                                      {"name": "grounded", "type": 4, "value": true}, {"name": "hit", "type": 9, "value": false}])"));
@@ -107,6 +110,9 @@ TEST(EngineProbe, DrivesAnimatorsAndTheTimelineDirector) {
     EXPECT_EQ(answers[23]["result"], json::parse(R"({"playable": "Cut", "references": 1})"));
     EXPECT_EQ(answers[24]["result"], json::parse(R"({"playable": "Cut", "references": 2})")) << "each call keeps one reference";
     EXPECT_EQ(answers[25]["result"]["playable"], nullptr);
+    EXPECT_EQ(answers[26]["result"]["helperType"], "Corvane.Runtime.DefaultResourceHelper");
+    EXPECT_EQ(answers[27]["result"], "Cut") << "the default helper's typed load";
+    EXPECT_EQ(answers[28]["result"], nullptr) << "not a data asset";
 }
 
 TEST(EngineProbe, FindsRenderersAndReleasesAutoReleasedAssets) {
