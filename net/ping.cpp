@@ -40,7 +40,16 @@ struct Fd {
 
 std::int64_t IcmpEchoSender::Send(const IPAddress& address, int timeoutMs) {
     if (!address.IsV4()) throw Corvane::Platform::NotSupportedException("ping needs an IPv4 address");
+    // An ICMP echo socket where the system allows them to our group; else a
+    // raw socket, which needs the privilege to open one.
+    bool raw = false;
     Fd s{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP)};
+    if (s.fd < 0 && (errno == EACCES || errno == EPERM)) {
+        int refused = errno;
+        s.fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (s.fd < 0) errno = refused;
+        raw = s.fd >= 0;
+    }
     if (s.fd < 0) ThrowErrno();
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -51,6 +60,10 @@ std::int64_t IcmpEchoSender::Send(const IPAddress& address, int timeoutMs) {
     packet[0] = 8;  // echo request
     packet[6] = static_cast<std::uint8_t>(sequence >> 8);
     packet[7] = static_cast<std::uint8_t>(sequence & 0xFF);
+    // The kernel sets the identifier of echo sockets; a raw socket carries ours.
+    const auto id = static_cast<std::uint16_t>(::getpid());
+    packet[4] = static_cast<std::uint8_t>(id >> 8);
+    packet[5] = static_cast<std::uint8_t>(id & 0xFF);
     std::memcpy(packet + 8, "corvane!", 8);
     std::uint16_t sum = Checksum(packet, sizeof packet);
     packet[2] = static_cast<std::uint8_t>(sum >> 8);
@@ -72,8 +85,18 @@ std::int64_t IcmpEchoSender::Send(const IPAddress& address, int timeoutMs) {
         std::uint8_t reply[1500];
         ssize_t n = ::recv(s.fd, reply, sizeof reply, 0);
         if (n < 0) ThrowErrno();
-        // The kernel sets the identifier of ping sockets; match the sequence.
-        if (n >= 8 && reply[0] == 0 && reply[6] == packet[6] && reply[7] == packet[7])
+        // A raw socket sees every ICMP message after its IP header: match the
+        // identifier too. An echo socket gets only its own replies.
+        const std::uint8_t* icmp = reply;
+        if (raw) {
+            if (n < 1) continue;
+            const std::size_t header = static_cast<std::size_t>(reply[0] & 0x0F) * 4;
+            if (static_cast<std::size_t>(n) < header + 8) continue;
+            icmp += header;
+            n -= static_cast<ssize_t>(header);
+            if (icmp[4] != packet[4] || icmp[5] != packet[5]) continue;
+        }
+        if (n >= 8 && icmp[0] == 0 && icmp[6] == packet[6] && icmp[7] == packet[7])
             return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                 .count();
     }

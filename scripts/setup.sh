@@ -15,6 +15,23 @@ PACKAGES=(
   python3-shapely
 )
 
+# The ping test sends ICMP echo: root opens a raw socket, anyone else needs
+# net.ipv4.ping_group_range to hold their group.
+open_ping() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  local range lo hi gid
+  range="$(cat /proc/sys/net/ipv4/ping_group_range 2>/dev/null)" || return 0
+  read -r lo hi <<<"$range"
+  gid="$(id -g)"
+  if [ "$gid" -ge "$lo" ] && [ "$gid" -le "$hi" ]; then return 0; fi
+  if command -v sudo >/dev/null 2>&1 && sudo -n sysctl -q -w net.ipv4.ping_group_range="$gid $gid" 2>/dev/null; then
+    return 0
+  fi
+  echo "setup: ICMP echo sockets are closed to group $gid, so the ping test fails; an administrator can open" >&2
+  echo "setup: them with: sysctl -w net.ipv4.ping_group_range=\"$gid $gid\"" >&2
+}
+open_ping
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

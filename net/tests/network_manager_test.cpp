@@ -237,9 +237,8 @@ TEST_F(NetworkManagerTest, PingAnswersOrSaysWhyNot) {
         EXPECT_GE(ms, 0);
         EXPECT_LT(ms, 4000);
     } catch (const Wirefold::Tcp::SocketException& e) {
-        auto code = e.ErrorCode().value();
-        if (code == EACCES || code == EPERM)
-            GTEST_SKIP() << "unprivileged ICMP sockets are refused here (net.ipv4.ping_group_range): " << e.what();
-        FAIL() << e.what();
+        // scripts/setup.sh opens net.ipv4.ping_group_range to the user's group
+        // where it cannot open raw sockets.
+        FAIL() << "no ICMP echo socket can be opened here: " << e.what();
     }
 }
