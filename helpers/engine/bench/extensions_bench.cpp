@@ -35,8 +35,8 @@ struct UiScene {
     std::shared_ptr<UIComponent> root, panel;
 };
 
-void BM_WorldPosToUILocal(benchmark::State& state) {
-    UiScene s;
+// 10^7 conversions of a point moving a little each time.
+void ConvertRepeatedly(benchmark::State& state, const UiScene& s) {
     Vector3 world{1.25f, -0.5f, 0};
     Vector2 out;
     const Camera& cam = *s.camera;
@@ -47,6 +47,8 @@ void BM_WorldPosToUILocal(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     });
 }
+
+void BM_WorldPosToUILocal(benchmark::State& state) { ConvertRepeatedly(state, UiScene{}); }
 BENCHMARK(BM_WorldPosToUILocal)->Iterations(10000000);
 
 // The same camera turned by one degree: no kept map, the projection matrix
@@ -54,15 +56,7 @@ BENCHMARK(BM_WorldPosToUILocal)->Iterations(10000000);
 void BM_WorldPosToUILocalRotatedCamera(benchmark::State& state) {
     UiScene s;
     s.camera->GetTransform()->SetRotation(QuaternionFromEuler({0, 0, 1}));
-    Vector3 world{1.25f, -0.5f, 0};
-    Vector2 out;
-    const Camera& cam = *s.camera;
-    const UIObject& panel = *s.panel;
-    CountedLoop(state, [&] {
-        world.x += 1e-6f;
-        Corvane::MathUtil::WorldPosToUILocal(world, panel, cam, out);
-        benchmark::DoNotOptimize(out);
-    });
+    ConvertRepeatedly(state, s);
 }
 BENCHMARK(BM_WorldPosToUILocalRotatedCamera)->Iterations(10000000);
 
