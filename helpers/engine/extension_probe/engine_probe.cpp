@@ -308,35 +308,23 @@ void AddEngineCalls(Probe& probe) {
     });
     add("Animator.StringToHash", [](const json& a) { return json(Animator::StringToHash(Str(a, 0))); });
     add("CallbackExtension.GetRandomWithPower", [](const json& a) {
-        if (Has(a, 1)) Script(Arg(a, 1));
+        ScriptedDraws draws(a, 1);
         const json& list = Arg(a, 0);
         if (!list.is_array()) throw BadRequest("argument 0 must be an array of weights or of [key, weight] pairs");
         if (!list.empty() && list[0].is_array()) {
             // The dictionary form, in the pairs' order.
             OrderedDict<std::string, int> powers;
             for (auto& p : list) powers.Add(p.at(0).get<std::string>(), p.at(1).get<int>());
-            std::string key;
-            try {
-                key = CallbackExtension::GetRandomWithPower(powers);
-            } catch (...) {
-                Random::SetIntRangeSource({});
-                throw;
-            }
-            Random::SetIntRangeSource({});
-            return json(key);
+            return json(CallbackExtension::GetRandomWithPower(powers));
         }
         std::vector<int> weights;
         for (auto& w : list) weights.push_back(w.get<int>());
-        int i = CallbackExtension::GetRandomWithPower(weights);
-        Random::SetIntRangeSource({});
-        return json(i);
+        return json(CallbackExtension::GetRandomWithPower(weights));
     });
     add("CallbackExtension.GetRandomItem", [](const json& a) {
-        if (Has(a, 1)) Script(Arg(a, 1));
+        ScriptedDraws draws(a, 1);
         std::vector<json> items(Arg(a, 0).begin(), Arg(a, 0).end());
-        json item = CallbackExtension::GetRandomItem(items);
-        Random::SetIntRangeSource({});
-        return item;
+        return CallbackExtension::GetRandomItem(items);
     });
 
     // The resource facade's asynchronous load: which callbacks run, with what.

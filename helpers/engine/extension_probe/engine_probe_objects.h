@@ -121,18 +121,33 @@ json NameOrNull(const Ref<T>& r) {
     return r ? json(r->Name()) : json(nullptr);
 }
 
-// Scripted draws for the random range: each call answers the next one.
-inline void Script(const json& draws) {
-    if (!draws.is_array()) throw BadRequest("draws are an array of integers");
-    auto queue = std::make_shared<std::vector<std::int64_t>>();
-    for (auto& d : draws) queue->push_back(d.get<std::int64_t>());
-    Random::SetIntRangeSource([queue](std::int64_t, std::int64_t) {
-        if (queue->empty()) throw BadRequest("more draws were asked for than scripted");
-        std::int64_t r = queue->front();
-        queue->erase(queue->begin());
-        return r;
-    });
-}
+// Scripted draws for the random range while it lives: each draw answers the
+// next one; the engine's own source is back afterwards, also after an error.
+class ScriptedDraws {
+public:
+    ScriptedDraws(const json& a, std::size_t i) {
+        if (!Has(a, i)) return;
+        const json& draws = a[i];
+        if (!draws.is_array()) throw BadRequest("draws are an array of integers");
+        auto queue = std::make_shared<std::vector<std::int64_t>>();
+        for (auto& d : draws) queue->push_back(d.get<std::int64_t>());
+        Random::SetIntRangeSource([queue](std::int64_t, std::int64_t) {
+            if (queue->empty()) throw BadRequest("more draws were asked for than scripted");
+            std::int64_t r = queue->front();
+            queue->erase(queue->begin());
+            return r;
+        });
+        m_set = true;
+    }
+    ~ScriptedDraws() {
+        if (m_set) Random::SetIntRangeSource({});
+    }
+    ScriptedDraws(const ScriptedDraws&) = delete;
+    ScriptedDraws& operator=(const ScriptedDraws&) = delete;
+
+private:
+    bool m_set = false;
+};
 
 // Mesh renderers live in their own file (see there).
 Ref<Component> AddMeshRenderer(const Ref<SceneObject>& go);
