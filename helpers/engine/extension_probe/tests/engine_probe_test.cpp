@@ -6,18 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "helpers/engine/extension_probe/engine_probe.h"
-#include "testing/program_lines.h"
+#include "testing/probe_answers.h"
 
 using nlohmann::json;
 
 namespace {
 
 std::vector<json> RunProbe(const std::vector<std::string>& requests) {
-    auto run = Corvane::Testing::RunProgramLines(CORVANE_ENGINE_PROBE, requests);
-    EXPECT_EQ(run.exitCode, 0);
-    std::vector<json> out;
-    for (auto& line : run.lines) out.push_back(json::parse(line));
-    return out;
+    return Corvane::Testing::RunProbeAnswers(CORVANE_ENGINE_PROBE, requests);
 }
 
 TEST(EngineProbe, AnswersASequenceThroughTheProgram) {
