@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "platform/base/type_registry.h"
 #include "platform/console/console.h"
 
 using namespace Corvane::Platform;
 using namespace Corvane::Platform::Skeletal;
 using Corvane::Matrix4x4;
 using Corvane::MatrixUtils;
+
+// Registered so that searches by kind (HasRegionFollow) and by name find it.
+CORVANE_REGISTER_TYPE(RegionFollower, "RegionFollower", Corvane::Platform::Component)
 
 namespace {
 

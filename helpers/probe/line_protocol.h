@@ -11,11 +11,15 @@
 #pragma once
 
 #include <functional>
+#include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/errors.h"
+#include "platform/console/console.h"
 
 namespace Corvane::Probe {
 
@@ -53,6 +57,46 @@ inline std::string AnswerLine(const std::string& line, const CallRunner& run) {
     }
     if (!id.is_null()) answer["id"] = id;
     return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Calls by name, answered through AnswerLine.
+class CallTable {
+public:
+    using Call = std::function<nlohmann::json(const nlohmann::json& args)>;
+    // Adds (or replaces) a call.
+    void Add(std::string name, Call call) { m_calls[std::move(name)] = std::move(call); }
+    std::vector<std::string> CallNames() const {
+        std::vector<std::string> names;
+        for (const auto& [name, call] : m_calls) names.push_back(name);
+        return names;
+    }
+    std::string Handle(const std::string& line) const {
+        return AnswerLine(line, [this](const std::string& call, const nlohmann::json& args, const nlohmann::json&) {
+            auto it = m_calls.find(call);
+            if (it == m_calls.end()) throw BadRequest("unknown call " + call);
+            return it->second(args);
+        });
+    }
+
+protected:
+    std::map<std::string, Call> m_calls;
+};
+
+// One answer line per non-blank request line, flushed at once, until the input ends.
+inline int ServeLines(const CallTable& table, std::istream& in = std::cin, std::ostream& out = std::cout) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        out << table.Handle(line) << "\n" << std::flush;
+    }
+    return 0;
+}
+
+// A probe program's main loop: log lines go to standard error, so that
+// standard output holds only answers.
+inline int ServeStandardStreams(const CallTable& table) {
+    Platform::Console::SetSink([](Platform::LogType, const std::string& m) { std::cerr << m << "\n"; });
+    return ServeLines(table);
 }
 
 }  // namespace Corvane::Probe

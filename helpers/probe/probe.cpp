@@ -10,7 +10,7 @@
 #include "helpers/int_rect.h"
 #include "helpers/io_extension.h"
 #include "helpers/object_extensions.h"
-#include "helpers/probe/line_protocol.h"
+#include "helpers/probe/arguments.h"
 #include "helpers/string_extention.h"
 #include "helpers/sound_post_event.h"
 #include "helpers/string_id.h"
@@ -32,37 +32,9 @@ namespace U = Runtime::Utility;
 
 namespace {
 
-const json& Arg(const json& a, std::size_t i) {
-    if (!a.is_array() || i >= a.size()) throw BadRequest("missing argument " + std::to_string(i));
-    return a[i];
-}
-bool HasArg(const json& a, std::size_t i) { return a.is_array() && i < a.size(); }
-std::optional<std::string> Text(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (v.is_null()) return std::nullopt;
-    if (!v.is_string()) throw BadRequest("argument " + std::to_string(i) + " must be a text or null");
-    return v.get<std::string>();
-}
-std::string Str(const json& a, std::size_t i) {
-    auto t = Text(a, i);
-    if (!t) throw BadRequest("argument " + std::to_string(i) + " must be a text");
-    return *t;
-}
-long long Int(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_number_integer() && !v.is_number_unsigned()) throw BadRequest("argument " + std::to_string(i) + " must be an integer");
-    return v.get<long long>();
-}
-double Num(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_number()) throw BadRequest("argument " + std::to_string(i) + " must be a number");
-    return v.get<double>();
-}
-bool Bool(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_boolean()) throw BadRequest("argument " + std::to_string(i) + " must be true or false");
-    return v.get<bool>();
-}
+using namespace Args;
+using Args::Out;
+
 // An array of byte values, or null.
 std::optional<U::ByteArray> Bytes(const json& a, std::size_t i) {
     const json& v = Arg(a, i);
@@ -97,7 +69,7 @@ json Out(const std::optional<U::ByteArray>& b) { return b ? json(*b) : json(null
 json OutValue(const Value& v) { return U::Json::ToTree(v); }
 
 const Encoding* EncodingArg(const json& a, std::size_t i) {
-    if (!HasArg(a, i) || Arg(a, i).is_null()) return HasArg(a, i) ? nullptr : Encoding::UTF8();
+    if (!Given(a, i) || Arg(a, i).is_null()) return Given(a, i) ? nullptr : Encoding::UTF8();
     const Encoding* e = Encoding::ByName(Str(a, i));
     if (!e) throw BadRequest("unknown encoding");
     return e;
@@ -110,12 +82,7 @@ IntRect RectArg(const json& a, std::size_t i) {
 }
 json Out(const IntRect& r) { return {{"minX", r.mMinX}, {"minY", r.mMinY}, {"maxX", r.mMaxX}, {"maxY", r.mMaxY}}; }
 
-Platform::Vector3 VecArg(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_object()) throw BadRequest("argument " + std::to_string(i) + " must be a vector");
-    return {v.value("x", 0.0f), v.value("y", 0.0f), v.value("z", 0.0f)};
-}
-json Out(Platform::Vector3 v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+Platform::Vector3 VecArg(const json& a, std::size_t i) { return V3(Arg(a, i)); }
 
 // The general conversion's target, by the type names log texts use.
 template <class F>
@@ -206,21 +173,21 @@ Probe::Probe() {
     path1("GetLastDirName", IO::GetLastDirName);
     path1("ReadText", IO::ReadText);
     c["IOExtension.GetFileName"] = [](const json& a) {
-        if (!HasArg(a, 1)) return json(IO::GetFileName(Text(a, 0)));
+        if (!Given(a, 1)) return json(IO::GetFileName(Text(a, 0)));
         std::string sep = Str(a, 1);
         if (sep.size() != 1) throw BadRequest("the separator is one character");
         return json(IO::GetFileName(Text(a, 0), sep[0]));
     };
     c["IOExtension.GetFileNameWithoutExtention"] = [](const json& a) {
-        std::string sep = HasArg(a, 1) ? Str(a, 1) : "/";
+        std::string sep = Given(a, 1) ? Str(a, 1) : "/";
         if (sep.size() != 1) throw BadRequest("the separator is one character");
         return json(IO::GetFileNameWithoutExtention(Text(a, 0), sep[0]));
     };
     c["IOExtension.CombinePath"] = [](const json& a) { return json(IO::CombinePath(Text(a, 0), Text(a, 1))); };
     c["IOExtension.Combine"] = [](const json& a) { return json(IO::Combine(Texts(a, 0))); };
     c["IOExtension.GetDirSubFilePathList"] = [](const json& a) {
-        return json(IO::GetDirSubFilePathList(Text(a, 0), HasArg(a, 1) ? Bool(a, 1) : true,
-                                              HasArg(a, 2) ? Text(a, 2) : std::nullopt));
+        return json(IO::GetDirSubFilePathList(Text(a, 0), Given(a, 1) ? Bool(a, 1) : true,
+                                              Given(a, 2) ? Text(a, 2) : std::nullopt));
     };
     c["IOExtension.GetDirSubDirNameList"] = [](const json& a) { return json(IO::GetDirSubDirNameList(Text(a, 0))); };
 
@@ -290,7 +257,7 @@ Probe::Probe() {
     c["CommonExtensions.Get"] = [](const json& a) {
         ObjectArray args = Values(a, 0);
         int offset = static_cast<int>(Int(a, 1));
-        bool log = HasArg(a, 3) ? Bool(a, 3) : true;
+        bool log = Given(a, 3) ? Bool(a, 3) : true;
         return WithType(Str(a, 2), [&](auto t) { return OutValue(Value(CommonExtensions::Get<decltype(t)>(args, offset, log))); });
     };
     c["GenericUtil.GetTypeName"] = [](const json& a) {
@@ -301,8 +268,8 @@ Probe::Probe() {
     c["Utility.Byte.GetBuffer"] = [](const json& a) {
         auto b = Bytes(a, 0);
         const U::ByteArray* p = b ? &*b : nullptr;
-        if (HasArg(a, 2)) return json(U::Byte::GetBuffer(p, static_cast<int>(Int(a, 1)), static_cast<int>(Int(a, 2))));
-        if (HasArg(a, 1)) return json(U::Byte::GetBuffer(p, static_cast<int>(Int(a, 1))));
+        if (Given(a, 2)) return json(U::Byte::GetBuffer(p, static_cast<int>(Int(a, 1)), static_cast<int>(Int(a, 2))));
+        if (Given(a, 1)) return json(U::Byte::GetBuffer(p, static_cast<int>(Int(a, 1))));
         return json(U::Byte::GetBuffer(p));
     };
     c["Utility.Converter.GetBytes"] = [](const json& a) {
@@ -311,9 +278,9 @@ Probe::Probe() {
         std::string type = Str(a, 1);
         // With a buffer (and start index) the bytes are written into it and the buffer answered.
         auto emit = [&](auto v) {
-            if (!HasArg(a, 2)) return Out(U::Converter::GetBytes(v));
+            if (!Given(a, 2)) return Out(U::Converter::GetBytes(v));
             auto buf = Bytes(a, 2);
-            U::Converter::GetBytes(v, buf ? &*buf : nullptr, HasArg(a, 3) ? static_cast<int>(Int(a, 3)) : 0);
+            U::Converter::GetBytes(v, buf ? &*buf : nullptr, Given(a, 3) ? static_cast<int>(Int(a, 3)) : 0);
             return Out(*buf);
         };
         if (type == "System.Boolean") return emit(Bool(a, 0));
@@ -332,7 +299,7 @@ Probe::Probe() {
         auto b = Bytes(a, 0);
         const U::ByteArray* p = b ? &*b : nullptr;
         std::string type = Str(a, 1);
-        int start = HasArg(a, 2) ? static_cast<int>(Int(a, 2)) : 0;
+        int start = Given(a, 2) ? static_cast<int>(Int(a, 2)) : 0;
         if (type == "System.Boolean") return json(U::Converter::GetBoolean(p, start));
         if (type == "System.Char") return json(static_cast<int>(U::Converter::GetChar(p, start)));
         if (type == "System.Int16") return json(U::Converter::GetInt16(p, start));
@@ -348,7 +315,7 @@ Probe::Probe() {
     c["Utility.Converter.GetString"] = [](const json& a) {
         auto b = Bytes(a, 0);
         const U::ByteArray* p = b ? &*b : nullptr;
-        if (HasArg(a, 2))
+        if (Given(a, 2))
             return json(U::Converter::GetString(p, static_cast<int>(Int(a, 1)), static_cast<int>(Int(a, 2)),
                                                 EncodingArg(a, 3)));
         return json(U::Converter::GetString(p, EncodingArg(a, 1)));
@@ -373,10 +340,10 @@ Probe::Probe() {
     // Utility.Encryption
     c["Utility.Encryption.GetXorBytes"] = [](const json& a) {
         auto b = Bytes(a, 0);
-        auto code = Bytes(a, HasArg(a, 3) ? 3 : 1);
+        auto code = Bytes(a, Given(a, 3) ? 3 : 1);
         const U::ByteArray* p = b ? &*b : nullptr;
         const U::ByteArray* k = code ? &*code : nullptr;
-        if (HasArg(a, 3))
+        if (Given(a, 3))
             return Out(U::Encryption::GetXorBytes(p, static_cast<int>(Int(a, 1)), static_cast<int>(Int(a, 2)), k));
         return Out(U::Encryption::GetXorBytes(p, k));
     };
@@ -412,7 +379,7 @@ Probe::Probe() {
         struct Two {
             std::int32_t a, b;
         } s{fields[0], fields[1]};
-        return Out(HasArg(a, 1) ? U::Marshal::StructureToBytes(s, static_cast<int>(Int(a, 1))) : U::Marshal::StructureToBytes(s));
+        return Out(Given(a, 1) ? U::Marshal::StructureToBytes(s, static_cast<int>(Int(a, 1))) : U::Marshal::StructureToBytes(s));
     };
     c["Utility.MD5.ComputeHash"] = [](const json& a) {
         auto b = Bytes(a, 0);
@@ -511,9 +478,9 @@ Probe::Probe() {
     // Transforms by id, for the body copies.
     c["Transform.Create"] = [](const json& a) {
         auto t = Platform::SceneObject::Create("probe")->GetTransform();
-        if (HasArg(a, 0)) t->SetPosition(VecArg(a, 0));
-        if (HasArg(a, 1)) t->SetEulerAngles(VecArg(a, 1));
-        if (HasArg(a, 2)) t->SetLocalScale(VecArg(a, 2));
+        if (Given(a, 0)) t->SetPosition(VecArg(a, 0));
+        if (Given(a, 1)) t->SetEulerAngles(VecArg(a, 1));
+        if (Given(a, 2)) t->SetLocalScale(VecArg(a, 2));
         long long id = static_cast<long long>(Transforms().size()) + 1;
         Transforms()[id] = t;
         return json{{"id", id}};
@@ -533,20 +500,6 @@ Probe::Probe() {
         BodyExtensions::UpdateDirectionFromTransform(TransformArg(a, 0), TransformArg(a, 1), Bool(a, 2));
         return Pose(TransformArg(a, 0));
     };
-}
-
-std::vector<std::string> Probe::CallNames() const {
-    std::vector<std::string> names;
-    for (const auto& [k, v] : m_calls) names.push_back(k);
-    return names;
-}
-
-std::string Probe::Handle(const std::string& line) {
-    return AnswerLine(line, [this](const std::string& call, const json& args, const json&) {
-        auto it = m_calls.find(call);
-        if (it == m_calls.end()) throw BadRequest("unknown call " + call);
-        return it->second(args);
-    });
 }
 
 }  // namespace Corvane::Probe

@@ -10,26 +10,14 @@
 // are listed in REFERENCE.md beside this file. Main thread only.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <string>
-
-#include <nlohmann/json.hpp>
+#include "helpers/probe/line_protocol.h"
 
 namespace Corvane::Probe {
 
-class Probe {
+// Add (or replace) calls for programs that answer more than these.
+class Probe : public CallTable {
 public:
     Probe();
-    std::string Handle(const std::string& line);
-    std::vector<std::string> CallNames() const;
-
-    using Call = std::function<nlohmann::json(const nlohmann::json& args)>;
-    // Adds (or replaces) a call, for programs that answer more than these.
-    void Add(std::string name, Call call) { m_calls[std::move(name)] = std::move(call); }
-
-private:
-    std::map<std::string, Call> m_calls;
 };
 
 }  // namespace Corvane::Probe

@@ -17,7 +17,6 @@ struct AppState {
     std::string data = "data";
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
     int sleepTimeout = Screen::SystemSetting;
-    int width = 1920, height = 1080;
     bool fullScreen = true;
     int textInputInits = 0;
     std::string operatingSystem = "Linux";
@@ -26,8 +25,13 @@ AppState& A() {
     static AppState a;
     return a;
 }
-const bool kReset = RegisterResetHook([] { A() = AppState{}; });
+const bool kReset = RegisterResetHook([] {
+    A() = AppState{};
+    Screen::SetSize(1920, 1080);
+});
 }  // namespace
+
+Screen::Size Screen::s_size;
 
 RuntimePlatform Application::Platform() { return A().platform; }
 void Application::SetPlatform(RuntimePlatform p) { A().platform = p; }
@@ -52,12 +56,7 @@ void Application::Quit() { FrameLoop::RequestQuit(); }
 
 int Screen::SleepTimeout() { return A().sleepTimeout; }
 void Screen::SetSleepTimeout(int t) { A().sleepTimeout = t; }
-int Screen::Width() { return A().width; }
-int Screen::Height() { return A().height; }
-void Screen::SetSize(int width, int height) {
-    A().width = width;
-    A().height = height;
-}
+void Screen::SetSize(int width, int height) { s_size = {width, height}; }
 void Screen::SetResolution(int width, int height, bool fullScreen) {
     SetSize(width, height);
     A().fullScreen = fullScreen;
@@ -157,7 +156,23 @@ Matrix44 Camera::ComputeProjection() const {
     return p;
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+void Camera::RebuildScreenMap(const Transform& t) const {
+    Matrix44 p = ComputeProjection();
+    int w = Screen::Width(), h = Screen::Height();
+    m_screenMap = {&t,
+                   t.PoseStamp(),
+                   m_orthographicSize,
+                   w,
+                   h,
+                   t.Rotation() == Quaternion::Identity(),
+                   t.Position(),
+                   p.m[0][0],
+                   p.m[1][1],
+                   static_cast<float>(w),
+                   static_cast<float>(h)};
+}
+
+Vector3 Camera::MatrixWorldToScreenPoint(Vector3 world) const {
     Transform* t = TransformPtr();
     Vector3 local = world;
     if (t) {

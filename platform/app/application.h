@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,13 +66,20 @@ public:
     static constexpr int SystemSetting = -2;
     static int SleepTimeout();
     static void SetSleepTimeout(int t);
-    static int Width();
-    static int Height();
+    // Read inline: conversions ask for them on every call.
+    static int Width() { return s_size.width; }
+    static int Height() { return s_size.height; }
     static void SetSize(int width, int height);
     // The player's chosen resolution; the screen then reports that size.
     static void SetResolution(int width, int height, bool fullScreen);
     static bool FullScreen();
     static float Dpi();
+
+private:
+    struct Size {
+        int width = 1920, height = 1080;
+    };
+    static Size s_size;
 };
 
 // Device facts the engine reports.
@@ -123,8 +131,19 @@ public:
     }
     void ResetProjectionMatrix() { m_customProjection = false; }
     // Screen space: pixels from the bottom-left, z the distance in front of
-    // the camera in world units. Both go through the projection matrix.
-    Vector3 WorldToScreenPoint(Vector3 world) const;
+    // the camera in world units. Both go through the projection matrix; world
+    // to screen of an unrotated orthographic camera through a kept map that
+    // gives the same floats.
+    Vector3 WorldToScreenPoint(Vector3 world) const {
+        // Inline for an orthographic camera without rotation, the usual 2D
+        // camera: the same floats as the matrix path.
+        if (const ScreenMap* m = CurrentScreenMap()) {
+            Vector3 local = world - m->position;
+            return {(m->scaleX * local.x + 1.0f) * 0.5f * m->pixelWidth,
+                    (m->scaleY * local.y + 1.0f) * 0.5f * m->pixelHeight, local.z};
+        }
+        return MatrixWorldToScreenPoint(world);
+    }
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     // The screen point over the pixel size: x and y 0..1 across the view.
     Vector3 WorldToViewportPoint(Vector3 world) const;
@@ -154,6 +173,32 @@ private:
     };
     ProjectionKey Key() const;
     Matrix44 ComputeProjection() const;
+    // World to screen of an orthographic camera with the computed projection
+    // and no rotation is x and y each scaled and moved: the camera's position,
+    // the projection's two scales and the pixel size, kept until the camera's
+    // transform (or an ancestor), its size or the screen size changes.
+    struct ScreenMap {
+        const Transform* transform;
+        std::uint64_t poseStamp;
+        float size;
+        int width, height;
+        bool unrotated;
+        Vector3 position;
+        float scaleX, scaleY, pixelWidth, pixelHeight;
+    };
+    // The map for the current state, or null when the matrix path applies.
+    const ScreenMap* CurrentScreenMap() const {
+        const Transform* t = TransformPtr();
+        if (!m_orthographic || m_customProjection || !t) return nullptr;
+        const ScreenMap& m = m_screenMap;
+        if (m.transform != t || m.poseStamp != t->PoseStamp() || m.size != m_orthographicSize ||
+            m.width != Screen::Width() || m.height != Screen::Height())
+            RebuildScreenMap(*t);
+        return m.unrotated ? &m : nullptr;
+    }
+    void RebuildScreenMap(const Transform& t) const;
+    Vector3 MatrixWorldToScreenPoint(Vector3 world) const;
+    mutable ScreenMap m_screenMap{};
     mutable ProjectionKey m_cachedKey{};
     mutable Matrix44 m_cachedProjection;
     mutable bool m_cached = false;

@@ -117,6 +117,8 @@ RoutineId Component::StartRoutine(Routine r) {
 
 // ---- Transform ----
 
+std::uint64_t Transform::s_poseClock = 0;
+
 void Transform::SetParent(const Ref<Transform>& parent) {
     Transform* p = parent.Get();
     if (p == this) throw ArgumentException("A transform cannot be its own parent.", "parent");
@@ -129,6 +131,7 @@ void Transform::SetParent(const Ref<Transform>& parent) {
         std::erase_if(old->m_children, [this](const Ref<Transform>& c) { return c.Get() == this || !c; });
     }
     m_parent = parent;
+    TouchPose();
     if (p) {
         p->m_children.push_back(Ref<Transform>(self));
         if (obj)
@@ -156,6 +159,7 @@ void Transform::SetParent(const Ref<Transform>& parent, bool worldPositionStays)
     Vector3 up = m_parent ? m_parent.Get()->LossyScale() : Vector3::One();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     m_localScale = {div(scale.x, up.x), div(scale.y, up.y), div(scale.z, up.z)};
+    TouchPose();
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
@@ -186,6 +190,7 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(Vector3 pos) {
     auto p = m_parent.Get();
     m_localPosition = p ? p->InverseTransformPoint(pos) : pos;
+    TouchPose();
 }
 
 Quaternion Transform::Rotation() const {
@@ -196,6 +201,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion q) {
     auto p = m_parent.Get();
     m_localRotation = p ? Conjugate(p->Rotation()) * q : q;
+    TouchPose();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -471,6 +477,7 @@ void SceneObject::ReplaceTransform(const std::shared_ptr<Transform>& t) {
     t->m_localPosition = old->m_localPosition;
     t->m_localRotation = old->m_localRotation;
     t->m_localScale = old->m_localScale;
+    t->TouchPose();
     if (auto p = old->m_parent.Get())
         for (auto& c : p->m_children)
             if (c.Get() == old) c = Ref<Transform>(t);

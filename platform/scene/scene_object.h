@@ -144,11 +144,20 @@ public:
     Ref<Transform> Root() const;
 
     Vector3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        TouchPose();
+    }
     Quaternion LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion q) { m_localRotation = q; }
+    void SetLocalRotation(Quaternion q) {
+        m_localRotation = q;
+        TouchPose();
+    }
     Vector3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s) { m_localScale = s; }
+    void SetLocalScale(Vector3 s) {
+        m_localScale = s;
+        TouchPose();
+    }
 
     // World space, through the parent chain.
     Vector3 Position() const;
@@ -169,9 +178,24 @@ public:
 
     const std::vector<Ref<Transform>>& Children() const { return m_children; }
 
+    // Rises whenever the local pose or the parent of this transform or of one
+    // of its ancestors changes; while it stays, so does the world pose (for
+    // caches of values derived from it).
+    std::uint64_t PoseStamp() const {
+        std::uint64_t stamp = m_poseStamp;
+        for (const Transform* t = m_parent.Get(); t; t = t->m_parent.Get())
+            if (t->m_poseStamp > stamp) stamp = t->m_poseStamp;
+        return stamp;
+    }
+
 private:
     friend class World;
     friend class SceneObject;
+    // Every change takes the next value of one clock, so a change anywhere up
+    // the chain makes the chain's largest stamp larger than any seen before.
+    static std::uint64_t s_poseClock;
+    void TouchPose() { m_poseStamp = ++s_poseClock; }
+    std::uint64_t m_poseStamp = ++s_poseClock;
     Ref<Transform> m_parent;
     std::vector<Ref<Transform>> m_children;
     Vector3 m_localPosition{};

@@ -12,6 +12,7 @@
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/rect_transform.h"
 
 using namespace Corvane::Platform;
 
@@ -267,4 +268,44 @@ TEST_F(SceneTest, PassSkipsWhatIsDestroyedAndDefersWhatIsAddedDuringIt) {
     FrameLoop::Step(0.0f);
     EXPECT_EQ(g_log, (std::vector<std::string>{"r.Start", "b.Update", "c.Update", "r.Update", "b.LateUpdate",
                                                "c.LateUpdate", "r.LateUpdate"}));
+}
+
+// Caches of world-pose values trust the pose stamp: every change of a local
+// value or of the parent, on the transform or on an ancestor, must raise it,
+// and reading must not.
+TEST_F(SceneTest, PoseStampRisesWithEveryPoseChangeUpTheChain) {
+    auto grand = SceneObject::Create("grand")->GetTransform();
+    auto parent = SceneObject::Create("parent")->GetTransform();
+    auto other = SceneObject::Create("other")->GetTransform();
+    auto child = SceneObject::Create("child")->GetTransform();
+    parent->SetParent(grand);
+    child->SetParent(parent);
+    struct Row {
+        const char* why;
+        std::function<void()> change;
+    } rows[] = {
+        {"local position", [&] { child->SetLocalPosition({1, 2, 3}); }},
+        {"local rotation", [&] { child->SetLocalRotation(QuaternionFromEuler({0, 0, 30})); }},
+        {"local scale", [&] { child->SetLocalScale({2, 2, 2}); }},
+        {"world position", [&] { child->SetPosition({4, 5, 6}); }},
+        {"world rotation", [&] { child->SetRotation(QuaternionFromEuler({0, 0, 60})); }},
+        {"the parent moves", [&] { parent->SetLocalPosition({1, 0, 0}); }},
+        {"the grandparent turns", [&] { grand->SetLocalRotation(QuaternionFromEuler({0, 0, 90})); }},
+        {"the grandparent scales", [&] { grand->SetLocalScale({3, 3, 3}); }},
+        {"a new parent, world pose kept", [&] { child->SetParent(other, true); }},
+        {"back under the old parent", [&] { child->SetParent(parent); }},
+        {"the parent's transform is replaced", [&] { parent->GetSceneObject()->AddComponent<RectTransform>(); }},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::uint64_t before = child->PoseStamp();
+        (void)child->Position();
+        (void)child->Rotation();
+        EXPECT_EQ(child->PoseStamp(), before) << "reading changes nothing";
+        row.change();
+        EXPECT_GT(child->PoseStamp(), before);
+    }
+    std::uint64_t before = child->PoseStamp();
+    other->SetLocalPosition({9, 9, 9});
+    EXPECT_EQ(child->PoseStamp(), before) << "a transform outside the chain";
 }

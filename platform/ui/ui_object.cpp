@@ -18,11 +18,21 @@ Vector2 UIObject::LocalToGlobal(Vector2 p) const {
 }
 
 Vector2 UIObject::GlobalToLocal(Vector2 p) const {
-    // The parent's local point first, top down, without collecting the chain.
-    if (m_parentRaw) p = m_parentRaw->GlobalToLocal(p);
+    // Top down from the root. The chain is gathered on the stack (no call per
+    // level); a deeper one converts its part above the buffer first.
+    constexpr int kBuffer = 16;
+    const UIObject* chain[kBuffer];
+    int n = 0;
+    const UIObject* o = this;
+    for (; o && n < kBuffer; o = o->m_parentRaw) chain[n++] = o;
+    if (o) p = o->GlobalToLocal(p);
     // A scale of 1 (the usual case) divides by nothing: the same result, sooner.
     auto div = [](float a, float s) { return s == 1.0f ? a : s != 0 ? a / s : 0.0f; };
-    return {div(p.x - x, scaleX), div(p.y - y, scaleY)};
+    while (n > 0) {
+        o = chain[--n];
+        p = {div(p.x - o->x, o->scaleX), div(p.y - o->y, o->scaleY)};
+    }
+    return p;
 }
 
 std::shared_ptr<UIComponent> UIComponent::Create(std::string name) {

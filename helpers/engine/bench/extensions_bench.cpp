@@ -35,8 +35,8 @@ struct UiScene {
     std::shared_ptr<UIComponent> root, panel;
 };
 
-void BM_WorldPosToUILocal(benchmark::State& state) {
-    UiScene s;
+// 10^7 conversions of a point moving a little each time.
+void ConvertRepeatedly(benchmark::State& state, const UiScene& s) {
     Vector3 world{1.25f, -0.5f, 0};
     Vector2 out;
     const Camera& cam = *s.camera;
@@ -47,10 +47,21 @@ void BM_WorldPosToUILocal(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     });
 }
+
+void BM_WorldPosToUILocal(benchmark::State& state) { ConvertRepeatedly(state, UiScene{}); }
 BENCHMARK(BM_WorldPosToUILocal)->Iterations(10000000);
 
+// The same camera turned by one degree: no kept map, the projection matrix
+// and the transform chain on every call.
+void BM_WorldPosToUILocalRotatedCamera(benchmark::State& state) {
+    UiScene s;
+    s.camera->GetTransform()->SetRotation(QuaternionFromEuler({0, 0, 1}));
+    ConvertRepeatedly(state, s);
+}
+BENCHMARK(BM_WorldPosToUILocalRotatedCamera)->Iterations(10000000);
+
 // The same orthographic conversion written out for this one camera and panel:
-// what the general path (projection matrix, transform chain, UI parents) costs against.
+// what the library path (camera checks, UI parent chain, calls) costs against.
 void BM_HandWrittenOrthoToUILocal(benchmark::State& state) {
     UiScene s;
     Vector3 world{1.25f, -0.5f, 0};
@@ -161,8 +172,12 @@ BENCHMARK(BM_GetPath);
 
 int main(int argc, char** argv) {
     return Corvane::Testing::RunWithRatios(argc, argv,
-                                           {{"world-to-UI / hand-written", "BM_WorldPosToUILocal/iterations:10000000",
+                                           {{"world-to-UI / hand-written (goal: world-to-UI under 50 ns, 0 allocs/iter)",
+                                             "BM_WorldPosToUILocal/iterations:10000000",
                                              "BM_HandWrittenOrthoToUILocal/iterations:10000000"},
+                                            {"world-to-UI, rotated camera / unrotated",
+                                             "BM_WorldPosToUILocalRotatedCamera/iterations:10000000",
+                                             "BM_WorldPosToUILocal/iterations:10000000"},
                                             {"SeekTrans / plain walk", "BM_SeekTrans", "BM_PlainWalkFind"},
                                             {"FindChildRecursion / plain walk", "BM_FindChildRecursion", "BM_PlainWalkFind"},
                                             {"GetPath / plain walk to the node", "BM_GetPath", "BM_PlainWalkPath"}});

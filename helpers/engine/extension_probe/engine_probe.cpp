@@ -9,7 +9,7 @@
 #include "helpers/engine/resource_helper.h"
 #include "helpers/engine/scene_object_extension.h"
 #include "helpers/engine/transform_extension.h"
-#include "helpers/probe/line_protocol.h"
+#include "helpers/engine/extension_probe/engine_probe_objects.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/scene/layer_mask.h"
 
@@ -20,81 +20,10 @@ using namespace Platform;
 
 namespace {
 
-const json& Arg(const json& a, std::size_t i) {
-    if (!a.is_array() || i >= a.size()) throw BadRequest("missing argument " + std::to_string(i));
-    return a[i];
-}
-bool Has(const json& a, std::size_t i) { return a.is_array() && i < a.size() && !a[i].is_null(); }
-double Num(const json& v) {
-    if (!v.is_number()) throw BadRequest("a number is expected");
-    return v.get<double>();
-}
-float F(const json& a, std::size_t i) { return static_cast<float>(Num(Arg(a, i))); }
-long long Int(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_number_integer()) throw BadRequest("argument " + std::to_string(i) + " must be an integer");
-    return v.get<long long>();
-}
-std::string Str(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_string()) throw BadRequest("argument " + std::to_string(i) + " must be a text");
-    return v.get<std::string>();
-}
-float Member(const json& o, const char* k, float dflt = 0) {
-    if (!o.is_object()) throw BadRequest("an object is expected");
-    return o.contains(k) ? static_cast<float>(Num(o[k])) : dflt;
-}
-Vector2 V2(const json& v) { return {Member(v, "x"), Member(v, "y")}; }
-Vector3 V3(const json& v) { return {Member(v, "x"), Member(v, "y"), Member(v, "z")}; }
-Rect R(const json& v) { return {Member(v, "x"), Member(v, "y"), Member(v, "width"), Member(v, "height")}; }
-json J(Vector2 v) { return {{"x", v.x}, {"y", v.y}}; }
-json J(Vector3 v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
-json J(Rect r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
-json J(Color c) { return {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
-json J(const Matrix44& m) {
-    json rows = json::array();
-    for (auto& row : m.m) rows.push_back({row[0], row[1], row[2], row[3]});
-    return rows;
-}
-
-// The objects a request sequence creates.
-struct Objects {
-    long long next = 1;
-    std::map<long long, Ref<Transform>> transforms;
-    std::map<long long, Ref<Camera>> cameras;
-    std::map<long long, std::shared_ptr<UIObject>> ui;
-
-    template <class M>
-    static auto& Find(M& m, const json& a, std::size_t i, const char* what) {
-        auto it = m.find(Int(a, i));
-        if (it == m.end() || !it->second) throw BadRequest(std::string("unknown ") + what + " handle");
-        return it->second;
-    }
-    Transform& T(const json& a, std::size_t i) { return *Find(transforms, a, i, "transform"); }
-    Ref<Transform> TRef(const json& a, std::size_t i) { return Find(transforms, a, i, "transform"); }
-    Camera& C(const json& a, std::size_t i) { return *Find(cameras, a, i, "camera"); }
-    UIObject& U(const json& a, std::size_t i) { return *Find(ui, a, i, "UI object"); }
-    long long HandleOf(const Ref<Transform>& t) {
-        if (!t) return 0;
-        for (auto& [h, r] : transforms)
-            if (r == t) return h;
-        transforms[next] = t;
-        return next++;
-    }
-};
-
-// Scripted draws for the random range: each call answers the next one.
-void Script(const json& draws) {
-    if (!draws.is_array()) throw BadRequest("draws are an array of integers");
-    auto queue = std::make_shared<std::vector<std::int64_t>>();
-    for (auto& d : draws) queue->push_back(d.get<std::int64_t>());
-    Random::SetIntRangeSource([queue](std::int64_t, std::int64_t) {
-        if (queue->empty()) throw BadRequest("more draws were asked for than scripted");
-        std::int64_t r = queue->front();
-        queue->erase(queue->begin());
-        return r;
-    });
-}
+using namespace Args;
+using namespace EngineCalls;
+using Args::Out;
+using EngineCalls::Out;
 
 }  // namespace
 
@@ -106,8 +35,9 @@ void AddEngineCalls(Probe& probe) {
         Screen::SetSize(static_cast<int>(Int(a, 0)), static_cast<int>(Int(a, 1)));
         return json(nullptr);
     });
-    add("Frame.Step", [](const json&) {
-        FrameLoop::Step(1.0f / 60);
+    add("Frame.Step", [](const json& a) {
+        const float dt = Has(a, 0) ? F(a, 0) : 1.0f / 60;
+        for (long long n = Has(a, 1) ? Int(a, 1) : 1; n > 0; --n) FrameLoop::Step(dt);
         return json(nullptr);
     });
 
@@ -122,12 +52,7 @@ void AddEngineCalls(Probe& probe) {
         if (opt.contains("scale")) t->SetLocalScale(V3(opt["scale"]));
         return json(o->HandleOf(t));
     });
-    add("Transform.Get", [o](const json& a) {
-        Transform& t = o->T(a, 0);
-        return json{{"position", J(t.Position())}, {"euler", J(t.EulerAngles())}, {"localPosition", J(t.LocalPosition())},
-                    {"localEuler", J(t.LocalEulerAngles())}, {"localScale", J(t.LocalScale())},
-                    {"lossyScale", J(t.LossyScale())}, {"childCount", t.ChildCount()}, {"name", t.Name()}};
-    });
+    add("Transform.Get", [o](const json& a) { return TransformState(o->T(a, 0)); });
     add("Camera.Create", [o](const json& a) {
         json opt = Has(a, 0) ? Arg(a, 0) : json::object();
         auto go = SceneObject::Create("camera");
@@ -135,23 +60,25 @@ void AddEngineCalls(Probe& probe) {
         if (opt.contains("euler")) go->GetTransform()->SetEulerAngles(V3(opt["euler"]));
         auto cam = go->AddComponent<Camera>();
         cam->SetOrthographic(opt.value("orthographic", false));
-        if (opt.contains("size")) cam->SetOrthographicSize(static_cast<float>(Num(opt["size"])));
-        if (opt.contains("fov")) cam->SetFieldOfView(static_cast<float>(Num(opt["fov"])));
-        if (opt.contains("near")) cam->SetNearClipPlane(static_cast<float>(Num(opt["near"])));
-        if (opt.contains("far")) cam->SetFarClipPlane(static_cast<float>(Num(opt["far"])));
+        if (opt.contains("size")) cam->SetOrthographicSize(Member(opt, "size"));
+        if (opt.contains("fov")) cam->SetFieldOfView(Member(opt, "fov"));
+        if (opt.contains("near")) cam->SetNearClipPlane(Member(opt, "near"));
+        if (opt.contains("far")) cam->SetFarClipPlane(Member(opt, "far"));
         if (opt.contains("background")) {
             const json& c = opt["background"];
-            cam->SetBackgroundColor({Member(c, "r"), Member(c, "g"), Member(c, "b"), Member(c, "a", 1)});
+            cam->SetBackgroundColor(ColorOf(c, 1));
         }
         o->cameras[o->next] = cam;
         return json(o->next++);
     });
-    add("Camera.WorldToScreenPoint", [o](const json& a) { return J(o->C(a, 0).WorldToScreenPoint(V3(Arg(a, 1)))); });
-    add("Camera.ScreenToWorldPoint", [o](const json& a) { return J(o->C(a, 0).ScreenToWorldPoint(V3(Arg(a, 1)))); });
-    add("Camera.ProjectionMatrix", [o](const json& a) { return J(o->C(a, 0).ProjectionMatrix()); });
+    add("Camera.WorldToScreenPoint", [o](const json& a) { return Out(o->C(a, 0).WorldToScreenPoint(V3(Arg(a, 1)))); });
+    add("Camera.ScreenToWorldPoint", [o](const json& a) { return Out(o->C(a, 0).ScreenToWorldPoint(V3(Arg(a, 1)))); });
+    add("Camera.ProjectionMatrix", [o](const json& a) { return Out(o->C(a, 0).ProjectionMatrix()); });
     add("UIObject.Create", [o](const json& a) {
         json opt = Has(a, 0) ? Arg(a, 0) : json::object();
-        auto ui = opt.value("component", false) ? std::shared_ptr<UIObject>(UIComponent::Create()) : UIObject::Create();
+        std::shared_ptr<UIObject> ui = opt.value("component", false)   ? UIComponent::Create(opt.value("name", ""))
+                                       : opt.value("textField", false) ? UITextField::Create(opt.value("name", ""))
+                                                                        : UIObject::Create(opt.value("name", ""));
         ui->SetXY(Member(opt, "x"), Member(opt, "y"));
         ui->SetSize(Member(opt, "width"), Member(opt, "height"));
         ui->SetScale(Member(opt, "scaleX", 1), Member(opt, "scaleY", 1));
@@ -168,102 +95,110 @@ void AddEngineCalls(Probe& probe) {
     add("MathUtil.GetNearestPoint", [](const json& a) {
         std::vector<Vector2> pts;
         for (auto& p : Arg(a, 1)) pts.push_back(V2(p));
-        return J(Corvane::MathUtil::GetNearestPoint(V2(Arg(a, 0)), pts));
+        return Out(Corvane::MathUtil::GetNearestPoint(V2(Arg(a, 0)), pts));
     });
     add("MathUtil.ScreenPosToGlobalUI", [](const json& a) {
         Vector2 r;
-        Corvane::MathUtil::ScreenPosToGlobalUI(V2(Arg(a, 0)), r);
-        return J(r);
+        if (Arg(a, 0).contains("z")) Corvane::MathUtil::ScreenPosToGlobalUI(V3(a[0]), r);
+        else Corvane::MathUtil::ScreenPosToGlobalUI(V2(Arg(a, 0)), r);
+        return Out(r);
     });
     add("MathUtil.GlobalUIPosToScreen", [](const json& a) {
+        if (Has(a, 1)) {
+            Vector3 r = V3(a[1]);
+            Corvane::MathUtil::GlobalUIPosToScreen(V2(Arg(a, 0)), r);
+            return Out(r);
+        }
         Vector2 r;
         Corvane::MathUtil::GlobalUIPosToScreen(V2(Arg(a, 0)), r);
-        return J(r);
+        return Out(r);
     });
     // Calls writing a 3D result take the result's starting value last (default zero).
     auto start3 = [](const json& a, std::size_t i) { return Has(a, i) ? V3(Arg(a, i)) : Vector3{}; };
     add("MathUtil.ScreenPosToWorld", [o, start3](const json& a) {
         Vector3 r = start3(a, 2);
         Corvane::MathUtil::ScreenPosToWorld(V3(Arg(a, 0)), o->C(a, 1), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.WorldPosToScreen", [o, start3](const json& a) {
         Vector3 r = start3(a, 2);
         Corvane::MathUtil::WorldPosToScreen(V3(Arg(a, 0)), o->C(a, 1), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.WorldPosToNode", [o, start3](const json& a) {
         Vector3 r = start3(a, 2);
         Corvane::MathUtil::WorldPosToNode(V3(Arg(a, 0)), o->T(a, 1), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.NodePosToWorld", [o, start3](const json& a) {
         Vector3 r = start3(a, 2);
         Corvane::MathUtil::NodePosToWorld(V3(Arg(a, 0)), o->T(a, 1), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.GlobalUIPosToWorld", [o, start3](const json& a) {
         Vector3 r = start3(a, 2);
         Corvane::MathUtil::GlobalUIPosToWorld(V2(Arg(a, 0)), o->C(a, 1), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.LocalUIPosToNode", [o, start3](const json& a) {
         Vector3 r = start3(a, 4);
         Corvane::MathUtil::LocalUIPosToNode(V2(Arg(a, 0)), o->U(a, 1), o->T(a, 2), o->C(a, 3), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.GlobalUIPosToNode", [o, start3](const json& a) {
         Vector3 r = start3(a, 3);
         Corvane::MathUtil::GlobalUIPosToNode(V2(Arg(a, 0)), o->T(a, 1), o->C(a, 2), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.NodePosToUIGlobal", [o](const json& a) {
         Vector2 r;
         Corvane::MathUtil::NodePosToUIGlobal(V3(Arg(a, 0)), o->T(a, 1), o->C(a, 2), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.NodePosToUILocal", [o](const json& a) {
         Vector2 r;
         Corvane::MathUtil::NodePosToUILocal(V3(Arg(a, 0)), o->U(a, 1), o->T(a, 2), o->C(a, 3), r);
-        return J(r);
+        return Out(r);
     });
     add("MathUtil.WorldPosToUILocal", [o](const json& a) {
         Vector2 r;
-        Corvane::MathUtil::WorldPosToUILocal(V3(Arg(a, 0)), o->U(a, 1), o->C(a, 2), r);
-        return J(r);
+        if (IsFixed(Arg(a, 0))) Corvane::MathUtil::WorldPosToUILocal(Fixed2(a[0]), o->U(a, 1), o->C(a, 2), r);
+        else Corvane::MathUtil::WorldPosToUILocal(V3(Arg(a, 0)), o->U(a, 1), o->C(a, 2), r);
+        return Out(r);
     });
     add("MathUtil.NodeToUIScale", [o](const json& a) {
         Vector2 r;
         Corvane::MathUtil::NodeToUIScale(V3(Arg(a, 0)), o->T(a, 1), o->C(a, 2), r);
-        return J(r);
+        return Out(r);
     });
     add("UIObjectExtensions.LocalToGlobal", [o](const json& a) {
         Vector2 r;
         UIObjectExtensions::LocalToGlobal(o->U(a, 0), V2(Arg(a, 1)), r);
-        return J(r);
+        return Out(r);
     });
     add("UIObjectExtensions.GlobalToLocal", [o](const json& a) {
         Vector2 r;
         UIObjectExtensions::GlobalToLocal(o->U(a, 0), V2(Arg(a, 1)), r);
-        return J(r);
+        return Out(r);
     });
     add("UIObjectExtensions.RayCast", [o](const json& a) {
         float x = 0, y = 0;
-        bool hit = UIObjectExtensions::RayCast(o->U(a, 0), F(a, 1), V3(Arg(a, 2)), o->C(a, 3), x, y);
+        bool hit = Arg(a, 2).is_object() ? UIObjectExtensions::RayCast(o->U(a, 0), F(a, 1), V3(a[2]), o->C(a, 3), x, y)
+                                         : UIObjectExtensions::RayCast(o->U(a, 0), F(a, 1), o->T(a, 2), o->C(a, 3), x, y);
         return json{{"hit", hit}, {"x", x}, {"y", y}};
     });
     add("RectExtensions.Expand", [](const json& a) {
         Rect r = R(Arg(a, 0));
         std::size_t n = a.size() - 1;
-        if (n == 1) return J(RectExtensions::Expand(r, F(a, 1)));
-        if (n == 2) return J(RectExtensions::Expand(r, F(a, 1), F(a, 2)));
-        if (n == 4) return J(RectExtensions::Expand(r, F(a, 1), F(a, 2), F(a, 3), F(a, 4)));
+        if (n == 1) return Out(RectExtensions::Expand(r, F(a, 1)));
+        if (n == 2) return Out(RectExtensions::Expand(r, F(a, 1), F(a, 2)));
+        if (n == 4) return Out(RectExtensions::Expand(r, F(a, 1), F(a, 2), F(a, 3), F(a, 4)));
         throw BadRequest("Expand takes 1, 2 or 4 amounts");
     });
     add("RectExtensions.RayCast", [](const json& a) {
         Vector2 point{};
         bool hit = RectExtensions::RayCast(R(Arg(a, 0)), V2(Arg(a, 1)), V2(Arg(a, 2)), point);
-        return hit ? json{{"hit", true}, {"point", J(point)}} : json{{"hit", false}};
+        return hit ? json{{"hit", true}, {"point", Out(point)}} : json{{"hit", false}};
     });
 
     // Transforms and scene objects.
@@ -278,41 +213,47 @@ void AddEngineCalls(Probe& probe) {
         auto t = TransformExtension::SeekTrans(o->TRef(a, 0), Str(a, 1));
         return t ? json(o->HandleOf(t)) : json(nullptr);
     });
-    add("TransformExtension.GetPosition", [o](const json& a) { return J(o->T(a, 0).Position()); });
+    add("TransformExtension.GetPosition", [o](const json& a) { return Out(o->T(a, 0).Position()); });
     add("TransformExtension.RotationZ", [o](const json& a) {
-        return J(TransformExtension::RotationZ(o->TRef(a, 0), F(a, 1))->EulerAngles());
+        return Out(TransformExtension::RotationZ(o->TRef(a, 0), F(a, 1))->EulerAngles());
     });
     add("TransformExtension.Rotation", [o](const json& a) {
-        return J(TransformExtension::Rotation(o->TRef(a, 0), F(a, 1), F(a, 2), F(a, 3))->EulerAngles());
+        if (Arg(a, 1).is_object()) return Out(TransformExtension::Rotation(o->TRef(a, 0), QuaternionOf(a[1]))->EulerAngles());
+        return Out(TransformExtension::Rotation(o->TRef(a, 0), F(a, 1), F(a, 2), F(a, 3))->EulerAngles());
     });
     add("TransformExtension.LocalRotationZ", [o](const json& a) {
-        return J(TransformExtension::LocalRotationZ(o->TRef(a, 0), F(a, 1))->LocalEulerAngles());
+        return Out(TransformExtension::LocalRotationZ(o->TRef(a, 0), F(a, 1))->LocalEulerAngles());
     });
     add("TransformExtension.LocalRotationY", [o](const json& a) {
-        return J(TransformExtension::LocalRotationY(o->TRef(a, 0), F(a, 1))->LocalEulerAngles());
+        return Out(TransformExtension::LocalRotationY(o->TRef(a, 0), F(a, 1))->LocalEulerAngles());
     });
     add("TransformExtension.LocalScale", [o](const json& a) {
         auto t = o->TRef(a, 0);
         std::size_t n = a.size() - 1;
-        if (n == 1) TransformExtension::LocalScale(t, F(a, 1));
+        if (n == 1 && Arg(a, 1).is_object()) TransformExtension::LocalScale(t, V3(a[1]));
+        else if (n == 1) TransformExtension::LocalScale(t, F(a, 1));
         else if (n == 2) TransformExtension::LocalScale(t, F(a, 1), F(a, 2));
         else if (n == 3) TransformExtension::LocalScale(t, F(a, 1), F(a, 2), F(a, 3));
         else throw BadRequest("LocalScale takes 1, 2 or 3 numbers");
-        return J(t->LocalScale());
+        return Out(t->LocalScale());
     });
     add("TransformExtension.Position", [o](const json& a) {
         auto t = o->TRef(a, 0);
-        if (a.size() == 3) TransformExtension::Position(t, F(a, 1), F(a, 2));
+        if (IsFixed(Arg(a, 1))) TransformExtension::Position(t, Fixed2(a[1]));
+        else if (a[1].is_object() && a[1].contains("z")) TransformExtension::Position(t, V3(a[1]));
+        else if (a[1].is_object()) TransformExtension::Position(t, V2(a[1]));
+        else if (a.size() == 3) TransformExtension::Position(t, F(a, 1), F(a, 2));
         else TransformExtension::Position(t, F(a, 1), F(a, 2), F(a, 3));
-        return J(t->Position());
+        return Out(t->Position());
     });
     add("TransformExtension.Parent", [o](const json& a) {
         auto t = o->TRef(a, 0);
         TransformExtension::Parent(t, Has(a, 1) ? Ref<Component>(o->TRef(a, 1)) : Ref<Component>{});
-        return J(t->Position());
+        return Out(t->Position());
     });
-    add("TransformExtension.GetLossyScale", [o](const json& a) { return J(TransformExtension::GetLossyScale(o->TRef(a, 0))); });
+    add("TransformExtension.GetLossyScale", [o](const json& a) { return Out(TransformExtension::GetLossyScale(o->TRef(a, 0))); });
     add("TransformExtension.DestroyAllChild", [o](const json& a) {
+        if (Has(a, 1) && Bool(a, 1)) return json(TransformExtension::DestroyAllChild(o->Go(a, 0))->GetTransform()->ChildCount());
         return json(TransformExtension::DestroyAllChild(o->TRef(a, 0))->ChildCount());
     });
     add("TransformExtension.ShowChildTransByPath", [o](const json& a) {
@@ -322,11 +263,11 @@ void AddEngineCalls(Probe& probe) {
     add("EngineExtension.LookAt2D", [o](const json& a) {
         auto t = o->TRef(a, 0);
         EngineExtension::LookAt2D(t, V2(Arg(a, 1)));
-        return J(t->EulerAngles());
+        return Out(t->EulerAngles());
     });
     add("EngineExtension.InScene", [o](const json& a) { return json(EngineExtension::InScene(o->T(a, 0).GetSceneObject())); });
     add("EngineExtension.ToVector3", [](const json& a) {
-        return J(Has(a, 1) ? EngineExtension::ToVector3(V2(Arg(a, 0)), F(a, 1)) : EngineExtension::ToVector3(V2(Arg(a, 0))));
+        return Out(Has(a, 1) ? EngineExtension::ToVector3(V2(Arg(a, 0)), F(a, 1)) : EngineExtension::ToVector3(V2(Arg(a, 0))));
     });
     add("SceneObjectExtension.Layer", [o](const json& a) {
         auto go = o->T(a, 0).GetSceneObject();
@@ -345,7 +286,7 @@ void AddEngineCalls(Probe& probe) {
         auto& cams = o->cameras;
         auto cam = Objects::Find(cams, a, 0, "camera");
         CameraExtension::MirrorCamera(cam);
-        return J(cam->ProjectionMatrix());
+        return Out(cam->ProjectionMatrix());
     });
     add("CameraExtension.CaptureCamera", [o](const json& a) {
         auto cam = Objects::Find(o->cameras, a, 0, "camera");
@@ -360,29 +301,33 @@ void AddEngineCalls(Probe& probe) {
         shot->Destroy();
         return out;
     });
-    add("ColorExtension.HtmlStringToColor", [](const json& a) { return J(ColorExtension::HtmlStringToColor(Str(a, 0))); });
+    add("ColorExtension.HtmlStringToColor", [](const json& a) { return Out(ColorExtension::HtmlStringToColor(Str(a, 0))); });
     add("Vector2Extension.ToIntPoint", [](const json& a) {
         auto p = Vector2Extension::ToIntPoint(V2(Arg(a, 0)), F(a, 1));
         return json{{"X", p.X}, {"Y", p.Y}};
     });
     add("Animator.StringToHash", [](const json& a) { return json(Animator::StringToHash(Str(a, 0))); });
     add("CallbackExtension.GetRandomWithPower", [](const json& a) {
-        if (Has(a, 1)) Script(Arg(a, 1));
+        ScriptedDraws draws(a, 1);
+        const json& list = Arg(a, 0);
+        if (!list.is_array()) throw BadRequest("argument 0 must be an array of weights or of [key, weight] pairs");
+        if (!list.empty() && list[0].is_array()) {
+            // The dictionary form, in the pairs' order.
+            OrderedDict<std::string, int> powers;
+            for (auto& p : list) powers.Add(p.at(0).get<std::string>(), p.at(1).get<int>());
+            return json(CallbackExtension::GetRandomWithPower(powers));
+        }
         std::vector<int> weights;
-        for (auto& w : Arg(a, 0)) weights.push_back(w.get<int>());
-        int i = CallbackExtension::GetRandomWithPower(weights);
-        Random::SetIntRangeSource({});
-        return json(i);
+        for (auto& w : list) weights.push_back(w.get<int>());
+        return json(CallbackExtension::GetRandomWithPower(weights));
     });
     add("CallbackExtension.GetRandomItem", [](const json& a) {
-        if (Has(a, 1)) Script(Arg(a, 1));
+        ScriptedDraws draws(a, 1);
         std::vector<json> items(Arg(a, 0).begin(), Arg(a, 0).end());
-        json item = CallbackExtension::GetRandomItem(items);
-        Random::SetIntRangeSource({});
-        return item;
+        return CallbackExtension::GetRandomItem(items);
     });
 
-    // The resource facade without a helper: which callbacks run, with what.
+    // The resource facade's asynchronous load: which callbacks run, with what.
     add("TResources.LoadAsset", [](const json& a) {
         auto calls = std::make_shared<json>(json::array());
         auto callbacks = std::make_shared<Runtime::LoadAssetCallbacks>(
@@ -392,9 +337,17 @@ void AddEngineCalls(Probe& probe) {
             [calls](const std::string& n, Runtime::LoadResourceStatus s, const std::string& m, const Value&) {
                 calls->push_back({{"callback", "failure"}, {"assetName", n}, {"status", static_cast<int>(s)}, {"errorMessage", m}});
             });
-        Runtime::TResources::LoadAsset(Str(a, 0), 0, callbacks, {});
+        if (Has(a, 1))
+            WithAssetType(Str(a, 1), [&](auto* type) {
+                Runtime::TResources::LoadAsset<std::remove_pointer_t<decltype(type)>>(Str(a, 0), 0, callbacks, {});
+                return json();
+            });
+        else Runtime::TResources::LoadAsset(Str(a, 0), 0, callbacks, {});
         return *calls;
     });
+
+    AddTransformCalls(probe, o);
+    AddComponentCalls(probe, o);
 }
 
 }  // namespace Corvane::Probe

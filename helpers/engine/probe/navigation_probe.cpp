@@ -8,7 +8,7 @@
 #include "helpers/engine/nav_mesh_builder_2d.h"
 #include "helpers/engine/region_follower.h"
 #include "helpers/engine/skeleton_animation_handle.h"
-#include "helpers/probe/line_protocol.h"
+#include "helpers/probe/arguments.h"
 #include "platform/base/errors.h"
 #include "platform/loop/frame_loop.h"
 
@@ -19,33 +19,9 @@ using namespace Platform;
 
 namespace {
 
-const json& Arg(const json& a, std::size_t i) {
-    if (i >= a.size()) throw BadRequest("missing argument " + std::to_string(i));
-    return a[i];
-}
-double Num(const json& v, const char* what) {
-    if (!v.is_number()) throw BadRequest(std::string(what) + " must be a number");
-    return v.get<double>();
-}
-float F(const json& a, std::size_t i) { return static_cast<float>(Num(Arg(a, i), ("argument " + std::to_string(i)).c_str())); }
-long long Int(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_number_integer()) throw BadRequest("argument " + std::to_string(i) + " must be an integer");
-    return v.get<long long>();
-}
-std::string Str(const json& a, std::size_t i) {
-    const json& v = Arg(a, i);
-    if (!v.is_string()) throw BadRequest("argument " + std::to_string(i) + " must be a text");
-    return v.get<std::string>();
-}
-float Member(const json& o, const char* key, float fallback = 0) {
-    if (!o.is_object()) throw BadRequest("expected an object");
-    return o.contains(key) ? static_cast<float>(Num(o[key], key)) : fallback;
-}
-Vector2 V2(const json& o) { return {Member(o, "x"), Member(o, "y")}; }
-Vector3 V3(const json& o) { return {Member(o, "x"), Member(o, "y"), Member(o, "z")}; }
-json Out(Vector2 v) { return {{"x", v.x}, {"y", v.y}}; }
-json Out(Vector3 v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+using namespace Args;
+using Args::Out;
+
 json Out(const NavMeshHit2D& h) {
     return {{"position", Out(h.position)}, {"normal", Out(h.normal)}, {"distance", h.distance}, {"mask", h.mask},
             {"hit", h.hit}};
@@ -381,20 +357,6 @@ NavigationProbe::NavigationProbe() {
         SceneObject::DestroyImmediate(hero);
         return r;
     };
-}
-
-std::vector<std::string> NavigationProbe::CallNames() const {
-    std::vector<std::string> out;
-    for (const auto& [name, call] : m_calls) out.push_back(name);
-    return out;
-}
-
-std::string NavigationProbe::Handle(const std::string& line) {
-    return AnswerLine(line, [this](const std::string& call, const json& args, const json&) {
-        auto it = m_calls.find(call);
-        if (it == m_calls.end()) throw BadRequest("unknown call " + call);
-        return it->second(args);
-    });
 }
 
 }  // namespace Corvane::Probe

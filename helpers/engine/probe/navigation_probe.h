@@ -13,25 +13,13 @@
 // beside this file. Main thread only.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+#include "helpers/probe/line_protocol.h"
 
 namespace Corvane::Probe {
 
-class NavigationProbe {
+class NavigationProbe : public CallTable {
 public:
     NavigationProbe();
-    std::string Handle(const std::string& line);
-    std::vector<std::string> CallNames() const;
-
-    using Call = std::function<nlohmann::json(const nlohmann::json& args)>;
-
-private:
-    std::map<std::string, Call> m_calls;
 };
 
 }  // namespace Corvane::Probe

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "helpers/engine/tests/test_support.h"
@@ -114,6 +115,66 @@ TEST_F(CoordinatesTest, PerspectiveCameraMatchesTheFieldOfView) {
     }
 }
 
+// World to screen of an unrotated orthographic camera goes through a map the
+// camera keeps; each step changes one thing it depends on, with the map
+// warm from the step before. World (1, 1, 0) starts at screen (1060, 640).
+TEST_F(CoordinatesTest, CachedScreenMapFollowsEveryChangeOfTheCamera) {
+    auto rig = SceneObject::Create("rig")->GetTransform();
+    Ref<Transform> cam = camera->GetTransform();
+    const float px = 720.0f / 5.4f;  // pixels per unit once the size is 2.7 on a 1280 x 720 screen
+    struct Row {
+        const char* why;
+        std::function<void()> change;
+        Vector3 screen;
+    } rows[] = {
+        {"as set up", [] {}, {1060, 640, 10}},
+        {"the camera moves", [&] { cam->SetPosition({2, 0, -10}); }, {860, 640, 10}},
+        {"under a rig, world pose kept", [&] { cam->SetParent(rig, true); }, {860, 640, 10}},
+        {"the rig moves", [&] { rig->SetLocalPosition({0, 1, 0}); }, {860, 540, 10}},
+        {"the size halves", [&] { camera->SetOrthographicSize(2.7f); }, {760, 540, 10}},
+        {"the screen shrinks", [] { Screen::SetSize(1280, 720); }, {640 - px, 360, 10}},
+        // The camera ends at (0, 3, -10) turned by 90 degrees: world (1, 1) is
+        // 2 units to its left and 1 below.
+        {"the rig turns", [&] { rig->SetLocalRotation(QuaternionFromEuler({0, 0, 90})); },
+         {640 - 2 * px, 360 - px, 10}},
+        {"the rig turns back", [&] { rig->SetLocalRotation(Quaternion::Identity()); }, {640 - px, 360, 10}},
+        // Field of view 90: x = (1 + (-1 / 10) / aspect) * 640.
+        {"perspective", [&] {
+             camera->SetOrthographic(false);
+             camera->SetFieldOfView(90);
+         },
+         {604, 360, 10}},
+        {"orthographic again", [&] { camera->SetOrthographic(true); }, {640 - px, 360, 10}},
+    };
+    auto matrixPath = [&](Vector3 world) {
+        camera->SetProjectionMatrix(camera->ProjectionMatrix());
+        Vector3 s = camera->WorldToScreenPoint(world);
+        camera->ResetProjectionMatrix();
+        return s;
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        row.change();
+        Vector3 s;
+        MathUtil::WorldPosToScreen({1, 1, 0}, *camera, s);
+        EXPECT_NEAR(s.x, row.screen.x, 1e-2);
+        EXPECT_NEAR(s.y, row.screen.y, 1e-2);
+        EXPECT_NEAR(s.z, row.screen.z, 1e-4);
+        // The map gives the matrix path's floats exactly.
+        Vector3 m = matrixPath({1, 1, 0});
+        EXPECT_EQ(s.x, m.x);
+        EXPECT_EQ(s.y, m.y);
+        EXPECT_EQ(s.z, m.z);
+        // And the UI conversion sees the same screen point.
+        auto panel = UIComponent::Create("panel");
+        panel->SetXY(60, 40);
+        panel->SetScale(2, 2);
+        Vector2 local;
+        MathUtil::WorldPosToUILocal(Vector3{1, 1, 0}, *panel, *camera, local);
+        ExpectNear(local, {(s.x - 60) / 2, (static_cast<float>(Screen::Height()) - s.y - 40) / 2}, 1e-3f);
+    }
+}
+
 TEST_F(CoordinatesTest, RectangleRayCastTable) {
     const Rect r{0, 0, 10, 10};
     struct Row {
@@ -205,6 +266,25 @@ TEST_F(CoordinatesTest, UiObjectsNameAndTextConveniences) {
     Vector2 back;
     UIObjectExtensions::GlobalToLocal(*child, g, back);
     EXPECT_EQ(back, (Vector2{8, 4}));
+}
+
+TEST_F(CoordinatesTest, GlobalToLocalThroughADeepChainIsTheInverseOfLocalToGlobal) {
+    // Deeper than the conversion's stack buffer; offsets and power-of-two
+    // scales keep the floats exact, so the round trip must be too.
+    std::vector<std::shared_ptr<UIComponent>> chain{UIComponent::Create("0")};
+    for (int i = 1; i < 40; ++i) {
+        auto c = UIComponent::Create(std::to_string(i));
+        c->SetXY(static_cast<float>(i), static_cast<float>(-2 * i));
+        c->SetScale(i % 3 == 0 ? 2.0f : 1.0f, i % 5 == 0 ? 0.5f : 1.0f);
+        chain.back()->AddChild(c);
+        chain.push_back(c);
+    }
+    for (std::size_t depth : {std::size_t{3}, std::size_t{16}, std::size_t{17}, std::size_t{39}}) {
+        SCOPED_TRACE(depth);
+        const UIObject& o = *chain[depth];
+        Vector2 g = o.LocalToGlobal({3, 7});
+        EXPECT_EQ(o.GlobalToLocal(g), (Vector2{3, 7}));
+    }
 }
 
 }  // namespace

@@ -6,18 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "helpers/engine/probe/navigation_probe.h"
-#include "testing/program_lines.h"
+#include "testing/probe_answers.h"
 
 using nlohmann::json;
 
 namespace {
 
 std::vector<json> RunProbe(const std::vector<std::string>& requests) {
-    const auto run = Corvane::Testing::RunProgramLines(CORVANE_NAVIGATION_PROBE, requests);
-    EXPECT_EQ(run.exitCode, 0);
-    std::vector<json> out;
-    for (const auto& line : run.lines) out.push_back(json::parse(line));
-    return out;
+    return Corvane::Testing::RunProbeAnswers(CORVANE_NAVIGATION_PROBE, requests);
 }
 
 TEST(NavigationProbe, DrivesMeshAgentAndHandlesThroughTheProgram) {
