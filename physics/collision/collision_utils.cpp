@@ -149,8 +149,8 @@ EPAxis ComputePolygonSeparation(const TempPolygon& polygonB, FixedVector2 v1, Fi
 void CollisionUtils::CollideCircles(Manifold& manifold, const CircleShape& circleA, const Transform& xfA,
                                     const CircleShape& circleB, const Transform& xfB) {
     manifold.PointCount = 0;
-    const FixedVector2 pA = MathUtils::Mul(xfA, circleA.Position);
-    const FixedVector2 pB = MathUtils::Mul(xfB, circleB.Position);
+    const FixedVector2 pA = MathUtils::MulPoint(xfA, circleA.Position);
+    const FixedVector2 pB = MathUtils::MulPoint(xfB, circleB.Position);
     const FixedVector2 d = pB - pA;
     const Fixed distSqr = FixedVector2::Dot(d, d);
     const Fixed radius = circleA.Radius() + circleB.Radius();
@@ -168,7 +168,7 @@ void CollisionUtils::CollidePolygonAndCircle(Manifold& manifold, const PolygonSh
                                              const CircleShape& circleB, const Transform& xfB) {
     manifold.PointCount = 0;
     // The circle centre in the polygon's frame.
-    const FixedVector2 c = MathUtils::Mul(xfB, circleB.Position);
+    const FixedVector2 c = MathUtils::MulPoint(xfB, circleB.Position);
     const FixedVector2 cLocal = MathUtils::MulT(xfA, c);
 
     // The face of largest separation.
@@ -237,7 +237,7 @@ void CollisionUtils::CollideEdgeAndCircle(Manifold& manifold, const EdgeShape& e
                                           const CircleShape& circleB, const Transform& xfB) {
     manifold.PointCount = 0;
     // The circle in the edge's frame.
-    const FixedVector2 Q = MathUtils::MulT(xfA, MathUtils::Mul(xfB, circleB.Position));
+    const FixedVector2 Q = MathUtils::MulT(xfA, MathUtils::MulPoint(xfB, circleB.Position));
     const FixedVector2 A = edgeA.Vertex1;
     const FixedVector2 B = edgeA.Vertex2;
     const FixedVector2 e = B - A;
@@ -636,8 +636,8 @@ void Collider::WorldManifold::Initialize(const Manifold& manifold, const Common:
     switch (manifold.Type) {
         case ManifoldType::Circles: {
             Normal = FixedVector2(Fixed(1), Fixed(0));
-            const FixedVector2 pointA = MathUtils::Mul(xfA, manifold.LocalPoint);
-            const FixedVector2 pointB = MathUtils::Mul(xfB, manifold.Points[0].LocalPoint);
+            const FixedVector2 pointA = MathUtils::MulPoint(xfA, manifold.LocalPoint);
+            const FixedVector2 pointB = MathUtils::MulPoint(xfB, manifold.Points[0].LocalPoint);
             if (FixedVector2::DistanceSquared(pointA, pointB) > Settings::Epsilon * Settings::Epsilon) {
                 Normal = FixedVector2::Normalize(pointB - pointA);
             }

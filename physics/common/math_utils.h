@@ -59,6 +59,11 @@ public:
         const Fixed c = T.Rotation.Cos, s = T.Rotation.Sin;
         return {(c * v.x - s * v.y) + T.Position.x, (s * v.x + c * v.y) + T.Position.y};
     }
+    // Mul(T, v) for a point that is often the origin (a centred circle): a
+    // product with zero is zero, so the origin goes to T.Position directly.
+    static constexpr FixedVector2 MulPoint(const Transform& T, const FixedVector2& v) {
+        return v.x == Fixed(0) && v.y == Fixed(0) ? T.Position : Mul(T, v);
+    }
     static constexpr FixedVector2 MulT(const Transform& T, const FixedVector2& v) {
         const Fixed c = T.Rotation.Cos, s = T.Rotation.Sin;
         const FixedVector2 d = v - T.Position;

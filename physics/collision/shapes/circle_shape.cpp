@@ -39,7 +39,7 @@ bool CircleShape::RayCast(RayCastOutput& output, const RayCastInput& input, cons
 }
 
 void CircleShape::ComputeAABB(AABB& aabb, const Transform& transform, int) const {
-    const FixedVector2 p = transform.Position + MathUtils::Mul(transform.Rotation, Position);
+    const FixedVector2 p = MathUtils::MulPoint(transform, Position);
     aabb.LowerBound = {p.x - m_radius, p.y - m_radius};
     aabb.UpperBound = {p.x + m_radius, p.y + m_radius};
 }

@@ -21,11 +21,6 @@ bool IsZero(FixedVector2 v) { return v.x == Fixed(0) && v.y == Fixed(0); }
     return Transform(IsZero(localCenter) ? center : center - MathUtils::Mul(rotation, localCenter), rotation);
 }
 
-// xf applied to a point; the origin goes to the position without products.
-[[gnu::always_inline]] inline FixedVector2 Apply(const Transform& xf, FixedVector2 v) {
-    return IsZero(v) ? xf.Position : MathUtils::Mul(xf, v);
-}
-
 // Whether the constraint turns a nonzero vector by body A's (or B's) rotation.
 void FindRotatedBodies(ContactPositionConstraint& pc) {
     using Collision::Collider::ManifoldType;
@@ -352,8 +347,8 @@ void ContactSolver::StoreImpulses() {
 void PositionSolverManifold::Initialize(const ContactPositionConstraint& pc, const Transform& xfA, const Transform& xfB, int index) {
     switch (pc.Type) {
         case Collision::Collider::ManifoldType::Circles: {
-            const FixedVector2 pointA = Apply(xfA, pc.LocalPoint);
-            const FixedVector2 pointB = Apply(xfB, pc.LocalPoints[0]);
+            const FixedVector2 pointA = MathUtils::MulPoint(xfA, pc.LocalPoint);
+            const FixedVector2 pointB = MathUtils::MulPoint(xfB, pc.LocalPoints[0]);
             Normal = FixedVector2::Normalize(pointB - pointA);
             Point = Fixed::Half() * (pointA + pointB);
             Separation = FixedVector2::Dot(pointB - pointA, Normal) - pc.RadiusA - pc.RadiusB;
@@ -361,16 +356,16 @@ void PositionSolverManifold::Initialize(const ContactPositionConstraint& pc, con
         }
         case Collision::Collider::ManifoldType::FaceA: {
             Normal = MathUtils::Mul(xfA.Rotation, pc.LocalNormal);
-            const FixedVector2 planePoint = Apply(xfA, pc.LocalPoint);
-            const FixedVector2 clipPoint = Apply(xfB, pc.LocalPoints[index]);
+            const FixedVector2 planePoint = MathUtils::MulPoint(xfA, pc.LocalPoint);
+            const FixedVector2 clipPoint = MathUtils::MulPoint(xfB, pc.LocalPoints[index]);
             Separation = FixedVector2::Dot(clipPoint - planePoint, Normal) - pc.RadiusA - pc.RadiusB;
             Point = clipPoint;
             break;
         }
         case Collision::Collider::ManifoldType::FaceB: {
             Normal = MathUtils::Mul(xfB.Rotation, pc.LocalNormal);
-            const FixedVector2 planePoint = Apply(xfB, pc.LocalPoint);
-            const FixedVector2 clipPoint = Apply(xfA, pc.LocalPoints[index]);
+            const FixedVector2 planePoint = MathUtils::MulPoint(xfB, pc.LocalPoint);
+            const FixedVector2 clipPoint = MathUtils::MulPoint(xfA, pc.LocalPoints[index]);
             Separation = FixedVector2::Dot(clipPoint - planePoint, Normal) - pc.RadiusA - pc.RadiusB;
             Point = clipPoint;
             Normal = -Normal;
