@@ -20,10 +20,7 @@ struct Rotation {
     constexpr Rotation(Fixed sin, Fixed cos) : Sin(sin), Cos(cos) {}
     explicit Rotation(Fixed angle) { Set(angle); }
 
-    void Set(Fixed angle) {
-        Sin = FixedMath::Sin(angle);
-        Cos = FixedMath::Cos(angle);
-    }
+    void Set(Fixed angle) { FixedMath::SinCos(angle, Sin, Cos); }
     constexpr void SetIdentity() {
         Sin = Fixed(0);
         Cos = Fixed(1);

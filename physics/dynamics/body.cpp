@@ -35,7 +35,7 @@ Body::Body(const BodyDef& def, Dynamics::World* world) {
 
     _world = world;
     Transform.Position = def.Position;
-    Transform.Rotation = Common::Rotation(FixedMath::Sin(def.Angle), FixedMath::Cos(def.Angle));
+    Transform.Rotation = Common::Rotation(def.Angle);
 
     Sweep.LocalCenter = FixedVector2();
     Sweep.C0 = def.Position;
@@ -312,7 +312,7 @@ void Body::DestroyFixture(const std::shared_ptr<Fixture>& fixture) {
 
 void Body::SetTransform(FixedVector2 position, Fixed angle) {
     if (_world != nullptr && _world->IsLocked()) return;
-    Transform.Rotation = Common::Rotation(FixedMath::Sin(angle), FixedMath::Cos(angle));
+    Transform.Rotation = Common::Rotation(angle);
     Transform.Position = position;
     Sweep.C = TransformPoint(Transform, Sweep.LocalCenter);
     Sweep.A = angle;
@@ -493,13 +493,13 @@ void Body::SynchronizeFixtures() {
         return;
     }
     Common::Transform xf1;
-    xf1.Rotation = Common::Rotation(FixedMath::Sin(Sweep.A0), FixedMath::Cos(Sweep.A0));
+    xf1.Rotation = Common::Rotation(Sweep.A0);
     xf1.Position = Sweep.C0 - MathUtils::Mul(xf1.Rotation, Sweep.LocalCenter);
     for (const auto& f : Fixtures) f->Synchronize(broadPhase, xf1, Transform);
 }
 
 void Body::SynchronizeTransform() {
-    Transform.Rotation = Common::Rotation(FixedMath::Sin(Sweep.A), FixedMath::Cos(Sweep.A));
+    Transform.Rotation = Common::Rotation(Sweep.A);
     Transform.Position = Sweep.C - MathUtils::Mul(Transform.Rotation, Sweep.LocalCenter);
 }
 

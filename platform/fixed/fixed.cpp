@@ -37,58 +37,9 @@ std::string FixedVector3::ToString() const {
     return s;
 }
 
-Fixed Sqrt(Fixed a) {
-    if (a.RawValue() < 0) throw ArgumentOutOfRangeException("Negative value passed to Sqrt", "x");
-    return Fixed::FromRaw(FixedRaw::SqrtNonNegative(a.RawValue()));
-}
+void FixedDetail::ThrowSqrtOfNegative() { throw ArgumentOutOfRangeException("Negative value passed to Sqrt", "x"); }
 
-namespace {
-
-using FixedTables::kTrigShift;
-
-// Linear interpolation between samples; the fraction product is floored.
-template <size_t N>
-int64_t Interpolate(const int64_t (&table)[N], uint64_t u, int shift) {
-    const uint64_t i = u >> shift;
-    if (i >= N - 1) return table[N - 1];
-    const int64_t f = static_cast<int64_t>(u & ((uint64_t{1} << shift) - 1));
-    const int64_t a = table[i];
-    if (f == 0) return a;
-    const int64_t d = table[i + 1] - a;
-    return a + ((d * f) >> shift);
-}
-
-constexpr uint64_t kPiRaw = static_cast<uint64_t>(0x3243F6A88LL);
-constexpr uint64_t kHalfPiRaw = kPiRaw / 2;
-constexpr uint64_t kTwoPiRaw = kPiRaw * 2;
-
-}  // namespace
-
-Fixed FixedMath::Sin(Fixed radians) {
-    // Odd symmetry first, so that Sin(-x) = -Sin(x) holds bit for bit.
-    const bool negative = radians.RawValue() < 0;
-    uint64_t u = FixedRaw::Magnitude(radians.RawValue()) % kTwoPiRaw;
-    bool flip = negative;
-    if (u >= kPiRaw) {
-        u -= kPiRaw;
-        flip = !flip;
-    }
-    if (u > kHalfPiRaw) u = kPiRaw - u;
-    const int64_t v = Interpolate(FixedTables::kSin, u, kTrigShift);
-    return Fixed::FromRaw(flip ? -v : v);
-}
-
-Fixed FixedMath::Cos(Fixed radians) {
-    uint64_t u = FixedRaw::Magnitude(radians.RawValue()) % kTwoPiRaw;
-    if (u > kPiRaw) u = kTwoPiRaw - u;
-    bool flip = false;
-    if (u > kHalfPiRaw) {
-        u = kPiRaw - u;
-        flip = true;
-    }
-    const int64_t v = Interpolate(FixedTables::kCos, u, kTrigShift);
-    return Fixed::FromRaw(flip ? -v : v);
-}
+using FixedTrig::Interpolate;
 
 Fixed FixedMath::Atan2(Fixed y, Fixed x) {
     if (y.RawValue() == 0) {

@@ -88,8 +88,15 @@ constexpr Fixed Max(Fixed a, Fixed b) { return a > b ? a : b; }
 constexpr Fixed Floor(Fixed a) {
     return Fixed::FromRaw(FixedRaw::ToSigned(FixedRaw::ToUnsigned(a.RawValue()) & 0xFFFFFFFF00000000ULL));
 }
+namespace FixedDetail {
+[[noreturn]] void ThrowSqrtOfNegative();
+}
+
 // Integer square root of raw * 2^32, rounded up when the remainder exceeds the
 // root. Throws ArgumentOutOfRangeException for a negative argument.
-Fixed Sqrt(Fixed a);
+inline Fixed Sqrt(Fixed a) {
+    if (a.RawValue() < 0) [[unlikely]] FixedDetail::ThrowSqrtOfNegative();
+    return Fixed::FromRaw(FixedRaw::SqrtNonNegative(a.RawValue()));
+}
 
 }  // namespace Corvane::Platform

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/fixed/fixed.h"
+#include "platform/fixed/fixed_trig.h"
 
 namespace Corvane::Platform {
 
@@ -23,8 +24,14 @@ public:
     static constexpr Fixed Deg2Rad = Fixed::Pi() / Fixed(180);
     static constexpr Fixed Rad2Deg = Fixed(180) / Fixed::Pi();
 
-    static Fixed Sin(Fixed radians);
-    static Fixed Cos(Fixed radians);
+    static Fixed Sin(Fixed radians) { return FixedTrig::SinAt(FixedTrig::Reduce(radians)); }
+    static Fixed Cos(Fixed radians) { return FixedTrig::CosAt(FixedTrig::Reduce(radians)); }
+    // Both at once, with one range reduction: exactly Sin(radians) and Cos(radians).
+    static void SinCos(Fixed radians, Fixed& sin, Fixed& cos) {
+        const FixedTrig::Reduced r = FixedTrig::Reduce(radians);
+        sin = FixedTrig::SinAt(r);
+        cos = FixedTrig::CosAt(r);
+    }
     static Fixed Atan2(Fixed y, Fixed x);
     // Arc tangent of a ratio, through Atan2(y, One).
     static Fixed Atan(Fixed y) { return Atan2(y, Fixed::One()); }

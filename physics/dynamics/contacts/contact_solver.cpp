@@ -13,10 +13,17 @@ Fixed ClampF(Fixed v, Fixed lo, Fixed hi) { return v < lo ? lo : (v > hi ? hi : 
 bool IsZero(FixedVector2 v) { return v.x == Fixed(0) && v.y == Fixed(0); }
 
 // The body's transform; its rotation is left at identity when the contact
-// turns only zero vectors by it, which gives the same products.
+// turns only zero vectors by it, which gives the same products. A product
+// with zero is zero, so a zero vector is not multiplied at all.
 [[gnu::always_inline]] inline Transform BodyTransform(FixedVector2 center, Fixed angle, FixedVector2 localCenter, bool rotate) {
-    const Rotation rotation = rotate ? Rotation(angle) : Rotation(Fixed(0), Fixed(1));
-    return Transform(center - MathUtils::Mul(rotation, localCenter), rotation);
+    if (!rotate) return Transform(center, Rotation(Fixed(0), Fixed(1)));  // localCenter is zero too
+    const Rotation rotation(angle);
+    return Transform(IsZero(localCenter) ? center : center - MathUtils::Mul(rotation, localCenter), rotation);
+}
+
+// xf applied to a point; the origin goes to the position without products.
+[[gnu::always_inline]] inline FixedVector2 Apply(const Transform& xf, FixedVector2 v) {
+    return IsZero(v) ? xf.Position : MathUtils::Mul(xf, v);
 }
 
 // Whether the constraint turns a nonzero vector by body A's (or B's) rotation.
@@ -345,8 +352,8 @@ void ContactSolver::StoreImpulses() {
 void PositionSolverManifold::Initialize(const ContactPositionConstraint& pc, const Transform& xfA, const Transform& xfB, int index) {
     switch (pc.Type) {
         case Collision::Collider::ManifoldType::Circles: {
-            const FixedVector2 pointA = MathUtils::Mul(xfA, pc.LocalPoint);
-            const FixedVector2 pointB = MathUtils::Mul(xfB, pc.LocalPoints[0]);
+            const FixedVector2 pointA = Apply(xfA, pc.LocalPoint);
+            const FixedVector2 pointB = Apply(xfB, pc.LocalPoints[0]);
             Normal = FixedVector2::Normalize(pointB - pointA);
             Point = Fixed::Half() * (pointA + pointB);
             Separation = FixedVector2::Dot(pointB - pointA, Normal) - pc.RadiusA - pc.RadiusB;
@@ -354,16 +361,16 @@ void PositionSolverManifold::Initialize(const ContactPositionConstraint& pc, con
         }
         case Collision::Collider::ManifoldType::FaceA: {
             Normal = MathUtils::Mul(xfA.Rotation, pc.LocalNormal);
-            const FixedVector2 planePoint = MathUtils::Mul(xfA, pc.LocalPoint);
-            const FixedVector2 clipPoint = MathUtils::Mul(xfB, pc.LocalPoints[index]);
+            const FixedVector2 planePoint = Apply(xfA, pc.LocalPoint);
+            const FixedVector2 clipPoint = Apply(xfB, pc.LocalPoints[index]);
             Separation = FixedVector2::Dot(clipPoint - planePoint, Normal) - pc.RadiusA - pc.RadiusB;
             Point = clipPoint;
             break;
         }
         case Collision::Collider::ManifoldType::FaceB: {
             Normal = MathUtils::Mul(xfB.Rotation, pc.LocalNormal);
-            const FixedVector2 planePoint = MathUtils::Mul(xfB, pc.LocalPoint);
-            const FixedVector2 clipPoint = MathUtils::Mul(xfA, pc.LocalPoints[index]);
+            const FixedVector2 planePoint = Apply(xfB, pc.LocalPoint);
+            const FixedVector2 clipPoint = Apply(xfA, pc.LocalPoints[index]);
             Separation = FixedVector2::Dot(clipPoint - planePoint, Normal) - pc.RadiusA - pc.RadiusB;
             Point = clipPoint;
             Normal = -Normal;

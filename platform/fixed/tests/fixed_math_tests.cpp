@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "platform/fixed/fixed_math.h"
 #include "platform/fixed/fixed_matrix.h"
@@ -38,6 +39,29 @@ TEST(FixedMath, SymmetryIsExactAndErrorIsSmall) {
         // Pi's own rounding adds about |x| * 1e-10 after range reduction.
         ASSERT_NEAR(D(FixedMath::Sin(x)), std::sin(D(x)), 1e-8) << raw;
         ASSERT_NEAR(D(FixedMath::Cos(x)), std::cos(D(x)), 1e-8) << raw;
+    }
+}
+
+// The combined call reduces the angle once; each quadrant's edges (where the
+// two reflections differ by one raw unit), large and extreme angles and a
+// random sweep must give exactly Sin and Cos.
+TEST(FixedMath, SinCosEqualsSinAndCos) {
+    std::vector<int64_t> raws = {0, INT64_MIN, INT64_MIN + 1, INT64_MAX, INT64_MAX - 1};
+    const int64_t halfPi = FixedMath::HalfPi.RawValue();
+    for (int64_t k = -9; k <= 9; ++k)
+        for (int64_t d = -2; d <= 2; ++d) raws.push_back(k * halfPi + d);
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t r = rng();
+        const int64_t v = static_cast<int64_t>(r >> ((r & 63) | 1));  // every magnitude
+        raws.push_back(v);
+        raws.push_back(-v);
+    }
+    for (const int64_t raw : raws) {
+        Fixed s, c;
+        FixedMath::SinCos(Raw(raw), s, c);
+        ASSERT_EQ(s, FixedMath::Sin(Raw(raw))) << raw;
+        ASSERT_EQ(c, FixedMath::Cos(Raw(raw))) << raw;
     }
 }
 
