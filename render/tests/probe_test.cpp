@@ -6,19 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "render/probe/probe.h"
-#include "testing/program_lines.h"
+#include "testing/probe_answers.h"
 
 using nlohmann::json;
 
 namespace {
 
-// Runs the probe program on the given request lines and returns its answer lines.
 std::vector<json> RunProbe(const std::vector<std::string>& requests) {
-    auto run = Corvane::Testing::RunProgramLines(CORVANE_RENDER_PROBE, requests);
-    EXPECT_EQ(run.exitCode, 0);
-    std::vector<json> out;
-    for (const auto& line : run.lines) out.push_back(json::parse(line));
-    return out;
+    return Corvane::Testing::RunProbeAnswers(CORVANE_RENDER_PROBE, requests);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "helpers/engine/callback_extension.h"
 #include "helpers/engine/component_extensions.h"
@@ -40,6 +41,25 @@ void AddEngineCalls(Probe& probe) {
         for (long long n = Has(a, 1) ? Int(a, 1) : 1; n > 0; --n) FrameLoop::Step(dt);
         return json(nullptr);
     });
+
+    // Each Example makes its own objects and calls a selection of its class's members.
+    const std::pair<const char*, void (*)()> examples[] = {
+        {"TransformExtension.Example", &TransformExtension::Example},
+        {"SceneObjectExtension.Example", &SceneObjectExtension::Example},
+        {"EngineExtension.Example", &EngineExtension::Example},
+        {"BehaviourExtension.Example", &BehaviourExtension::Example},
+        {"CameraExtension.Example", &CameraExtension::Example},
+        {"GraphicExtension.Example", &GraphicExtension::Example},
+        {"SpriteRendererExtension.Example", &SpriteRendererExtension::Example},
+        {"ImageExtension.Example", &ImageExtension::Example},
+        {"CallbackExtension.Example", &CallbackExtension::Example},
+    };
+    for (const auto& [name, example] : examples) {
+        add(name, [example](const json&) {
+            example();
+            return json(nullptr);
+        });
+    }
 
     // Objects.
     add("Transform.Create", [o](const json& a) {

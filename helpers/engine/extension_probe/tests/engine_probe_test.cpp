@@ -203,6 +203,20 @@ TEST(EngineProbe, AnswersTheOtherExtensionsAndTheFacade) {
     }
 }
 
+TEST(EngineProbe, EveryExampleRunsOnObjectsOfItsOwn) {
+    const std::vector<std::string> classes = {"TransformExtension",      "SceneObjectExtension", "EngineExtension",
+                                              "BehaviourExtension",      "CameraExtension",      "GraphicExtension",
+                                              "SpriteRendererExtension", "ImageExtension",       "CallbackExtension"};
+    std::vector<std::string> requests;
+    for (const auto& c : classes) requests.push_back(R"({"call": ")" + c + R"(.Example"})");
+    // A handle made afterwards is the first: the examples' objects take none.
+    requests.push_back(R"({"call": "Transform.Create", "args": ["after"]})");
+    auto answers = RunProbe(requests);
+    ASSERT_EQ(answers.size(), requests.size());
+    for (std::size_t i = 0; i < classes.size(); ++i) EXPECT_EQ(answers[i], json::parse(R"({"result": null})")) << classes[i];
+    EXPECT_EQ(answers.back(), json::parse(R"({"result": 1})"));
+}
+
 TEST(EngineProbe, EveryEngineCallIsOnTheReferencePage) {
     std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/helpers/engine/extension_probe/REFERENCE.md");
     std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
