@@ -53,6 +53,11 @@ void Fixture::SetIsSensor(bool value) {
         if (Body->World() != nullptr) Body->World()->NoteToiFilterChange();
     }
     _isSensor = value;
+    if (Body == nullptr) return;
+    for (ContactEdge* ce = Body->ContactEdges.First; ce != nullptr; ce = ce->Next) {
+        Contacts::Contact* c = ce->Contact;
+        if (c->FixtureA == this || c->FixtureB == this) c->UpdateSensorFlag();
+    }
 }
 
 void Fixture::SetFilterMaskBits(uint16_t mask) {

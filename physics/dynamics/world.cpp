@@ -306,7 +306,7 @@ void World::Solve(const TimeStep& step) {
                 Contact* contact = ce->Contact;
                 if (contact->HasFlag(ContactFlag::IslandFlag)) continue;
                 if (!contact->IsEnabled() || !contact->IsTouching()) continue;
-                if (contact->FixtureA->IsSensor() || contact->FixtureB->IsSensor()) continue;
+                if (contact->IsSensor()) continue;
                 island.Add(contact);
                 contact->SetFlag(ContactFlag::IslandFlag);
                 Body* other = ce->Other;
@@ -351,9 +351,10 @@ namespace {
 // without a sensor whose bodies are not both dynamic non-bullets.
 bool MayHaveToi(const Contact* c) {
     if (c->HasFlag(ContactFlag::ToiFlag)) return true;
-    if (c->FixtureA->IsSensor() || c->FixtureB->IsSensor()) return false;
-    const Body* bA = c->FixtureA->Body;
-    const Body* bB = c->FixtureB->Body;
+    if (c->IsSensor()) return false;
+    // Each body is the other side of the opposite edge: no fixture is read.
+    const Body* bA = c->NodeB.Other;
+    const Body* bB = c->NodeA.Other;
     return bA->IsBullet() || bA->BodyType() != BodyType::Dynamic || bB->IsBullet() || bB->BodyType() != BodyType::Dynamic;
 }
 }  // namespace
@@ -382,7 +383,7 @@ bool World::ContactToi(Contact* c, Fixed& alpha) {
     }
     Fixture* fA = c->FixtureA;
     Fixture* fB = c->FixtureB;
-    if (fA->IsSensor() || fB->IsSensor()) return false;
+    if (c->IsSensor()) return false;
     Body* bA = fA->Body;
     Body* bB = fB->Body;
     const BodyType typeA = bA->BodyType();
@@ -451,7 +452,7 @@ void World::AddToiNeighbours(Island& island, Body* body, Fixed minAlpha) {
         if (contact->HasFlag(ContactFlag::IslandFlag)) continue;
         Body* other = ce->Other;
         if (other->BodyType() == BodyType::Dynamic && !body->IsBullet() && !other->IsBullet()) continue;
-        if (contact->FixtureA->IsSensor() || contact->FixtureB->IsSensor()) continue;
+        if (contact->IsSensor()) continue;
 
         const Common::Sweep backup = other->Sweep;
         if (!other->HasFlag(BodyFlags::Island)) other->Advance(minAlpha);

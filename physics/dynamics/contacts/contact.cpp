@@ -46,6 +46,7 @@ void Contact::Initialize(Fixture* fixtureA, int indexA, Fixture* fixtureB, int i
     Restitution = MixRestitution(fixtureA->Restitution, fixtureB->Restitution);
     RestitutionThreshold = MixRestitutionThreshold(fixtureA->RestitutionThreshold, fixtureB->RestitutionThreshold);
     TangentSpeed = Fixed(0);
+    UpdateSensorFlag();
 }
 
 void Contact::ResetFriction() { Friction = MixFriction(FixtureA->Friction, FixtureB->Friction); }
@@ -64,7 +65,7 @@ void Contact::Update(IContactListener* listener, Collision::GJkProfile* profile)
     const Collision::Collider::Manifold oldManifold = Manifold;
     SetFlag(ContactFlag::EnabledFlag);
     const bool wasTouching = IsTouching();
-    const bool sensor = FixtureA->IsSensor() || FixtureB->IsSensor();
+    const bool sensor = IsSensor();
     Body* bodyA = FixtureA->Body;
     Body* bodyB = FixtureB->Body;
     const Common::Transform& xfA = bodyA->Transform;

@@ -32,6 +32,8 @@ enum class ContactFlag : int32_t {
     FilterFlag = 8,
     BulletHitFlag = 16,
     ToiFlag = 32,
+    // Either fixture is a sensor (kept by Initialize and Fixture::SetIsSensor).
+    SensorFlag = 64,
 };
 constexpr ContactFlag operator|(ContactFlag a, ContactFlag b) { return static_cast<ContactFlag>(static_cast<int32_t>(a) | static_cast<int32_t>(b)); }
 constexpr ContactFlag operator&(ContactFlag a, ContactFlag b) { return static_cast<ContactFlag>(static_cast<int32_t>(a) & static_cast<int32_t>(b)); }
@@ -55,23 +57,25 @@ public:
     Contact(const Contact&) = delete;
     Contact& operator=(const Contact&) = delete;
 
+    // What the list walks, the island search and the time-of-impact search
+    // read comes first, within two cache lines; the manifold follows.
     Fixture* FixtureA = nullptr;
     Fixture* FixtureB = nullptr;
     ContactFlag Flags = ContactFlag::None;
-    Fixed Friction;
-    int32_t ChildIndexA = 0;
-    int32_t ChildIndexB = 0;
-    Collision::Collider::Manifold Manifold;
+    int32_t ToiCount = 0;
     // Links of the world's contact list (newest first).
     Contact* Prev = nullptr;
     Contact* Next = nullptr;
+    Fixed Toi;
     ContactEdge NodeA;
     ContactEdge NodeB;
+    int32_t ChildIndexA = 0;
+    int32_t ChildIndexB = 0;
+    Fixed Friction;
     Fixed Restitution;
     Fixed RestitutionThreshold;
     Fixed TangentSpeed;
-    Fixed Toi;
-    int32_t ToiCount = 0;
+    Collision::Collider::Manifold Manifold;
 
     virtual void Reset();
     virtual void Evaluate(Collision::Collider::Manifold& manifold, const Common::Transform& xfA, const Common::Transform& xfB) = 0;
@@ -82,6 +86,8 @@ public:
     void GetWorldManifold(Collision::Collider::WorldManifold& worldManifold) const;
 
     bool IsTouching() const { return HasFlag(ContactFlag::TouchingFlag); }
+    bool IsSensor() const { return HasFlag(ContactFlag::SensorFlag); }
+    void UpdateSensorFlag() { FixtureA->IsSensor() || FixtureB->IsSensor() ? SetFlag(ContactFlag::SensorFlag) : UnsetFlag(ContactFlag::SensorFlag); }
     void SetEnabled(bool flag) { flag ? SetFlag(ContactFlag::EnabledFlag) : UnsetFlag(ContactFlag::EnabledFlag); }
     bool IsEnabled() const { return HasFlag(ContactFlag::EnabledFlag); }
     void SetFriction(Fixed f) { Friction = f; }

@@ -193,7 +193,7 @@ Contact* ContactManager::CreateContact(Fixture* fixtureA, int indexA, Fixture* f
 }
 
 void ContactManager::DestroyContact(Contact* contact) {
-    if (contact->Manifold.PointCount > 0 && !contact->FixtureA->IsSensor() && !contact->FixtureB->IsSensor()) {
+    if (contact->Manifold.PointCount > 0 && !contact->IsSensor()) {
         contact->FixtureA->Body->SetIsAwake(true);
         contact->FixtureB->Body->SetIsAwake(true);
     }

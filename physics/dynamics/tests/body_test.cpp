@@ -357,6 +357,35 @@ TEST_F(BodyTest, ChangingSensorFlagWakesTheBody) {
     EXPECT_TRUE(f->IsSensor());
 }
 
+// A live contact follows a sensor change of either of its fixtures: while one
+// is a sensor the pair overlaps without points and is not pushed apart.
+TEST_F(BodyTest, SensorChangeOfEitherFixtureReachesItsLiveContact) {
+    for (int side = 0; side < 2; ++side) {
+        World stepped(V(F(0), F(0)));
+        auto a = MakeBody(stepped, BodyType::Dynamic, V(F(0), F(0)));
+        auto b = MakeBody(stepped, BodyType::Dynamic, V(F(1), F(0)));
+        auto fa = AddCircle(*a, F(1));
+        auto fb = AddCircle(*b, F(1));
+        stepped.Step(Q(1, 60), 8, 3);
+        Contacts::Contact* c = stepped.ContactManager->ContactList;
+        ASSERT_NE(c, nullptr);
+        ASSERT_GT(c->Manifold.PointCount, 0);
+        a->SetLinearVelocity(V(F(0), F(0)));
+        b->SetLinearVelocity(V(F(0), F(0)));
+        const FixedVector2 before = b->GetPosition();
+        Fixture& toggled = side == 0 ? *fa : *fb;
+        toggled.SetIsSensor(true);
+        stepped.Step(Q(1, 60), 8, 3);
+        EXPECT_TRUE(c->IsTouching()) << side;
+        EXPECT_EQ(c->Manifold.PointCount, 0) << side;
+        EXPECT_EQ(b->GetPosition(), before) << side;
+        toggled.SetIsSensor(false);
+        stepped.Step(Q(1, 60), 8, 3);
+        EXPECT_GT(c->Manifold.PointCount, 0) << side;
+        EXPECT_NE(b->GetPosition(), before) << side;
+    }
+}
+
 TEST_F(BodyTest, RestitutionAndFrictionReadFirstSolidWriteAll) {
     auto body = MakeBody(world, BodyType::Dynamic, V(F(0), F(0)));
     auto sensor = AddCircle(*body, F(1), F(1), F(7), F(7), true);
