@@ -42,9 +42,37 @@ TEST(FixedMath, SymmetryIsExactAndErrorIsSmall) {
     }
 }
 
+// Sine and cosine each reduced on their own, as they were before they shared
+// one reduction: saved states and lockstep peers rely on every raw value.
+int64_t SeparateSin(int64_t raw) {
+    namespace T = Corvane::Platform::FixedTrig;
+    uint64_t u = Corvane::Platform::FixedRaw::Magnitude(raw) % T::kTwoPiRaw;
+    bool flip = raw < 0;
+    if (u >= T::kPiRaw) {
+        u -= T::kPiRaw;
+        flip = !flip;
+    }
+    if (u > T::kHalfPiRaw) u = T::kPiRaw - u;
+    const int64_t v = T::Interpolate(Corvane::Platform::FixedTables::kSin, u, Corvane::Platform::FixedTables::kTrigShift);
+    return flip ? -v : v;
+}
+int64_t SeparateCos(int64_t raw) {
+    namespace T = Corvane::Platform::FixedTrig;
+    uint64_t u = Corvane::Platform::FixedRaw::Magnitude(raw) % T::kTwoPiRaw;
+    if (u > T::kPiRaw) u = T::kTwoPiRaw - u;
+    bool flip = false;
+    if (u > T::kHalfPiRaw) {
+        u = T::kPiRaw - u;
+        flip = true;
+    }
+    const int64_t v = T::Interpolate(Corvane::Platform::FixedTables::kCos, u, Corvane::Platform::FixedTables::kTrigShift);
+    return flip ? -v : v;
+}
+
 // The combined call reduces the angle once; each quadrant's edges (where the
 // two reflections differ by one raw unit), large and extreme angles and a
-// random sweep must give exactly Sin and Cos.
+// random sweep must give exactly Sin and Cos, and both exactly what the
+// separate reductions gave.
 TEST(FixedMath, SinCosEqualsSinAndCos) {
     std::vector<int64_t> raws = {0, INT64_MIN, INT64_MIN + 1, INT64_MAX, INT64_MAX - 1};
     const int64_t halfPi = FixedMath::HalfPi.RawValue();
@@ -62,6 +90,8 @@ TEST(FixedMath, SinCosEqualsSinAndCos) {
         FixedMath::SinCos(Raw(raw), s, c);
         ASSERT_EQ(s, FixedMath::Sin(Raw(raw))) << raw;
         ASSERT_EQ(c, FixedMath::Cos(Raw(raw))) << raw;
+        ASSERT_EQ(s.RawValue(), SeparateSin(raw)) << raw;
+        ASSERT_EQ(c.RawValue(), SeparateCos(raw)) << raw;
     }
 }
 
