@@ -82,21 +82,24 @@ protected:
     std::map<std::string, Call> m_calls;
 };
 
-// One answer line per non-blank request line, flushed at once, until the input ends.
-inline int ServeLines(const CallTable& table, std::istream& in = std::cin, std::ostream& out = std::cout) {
+// One answer line per non-blank request line, flushed at once, until the input
+// ends. The handler is a CallTable or anything else with Handle(line).
+template <class Handler>
+int ServeLines(Handler& handler, std::istream& in = std::cin, std::ostream& out = std::cout) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        out << table.Handle(line) << "\n" << std::flush;
+        out << handler.Handle(line) << "\n" << std::flush;
     }
     return 0;
 }
 
 // A probe program's main loop: log lines go to standard error, so that
 // standard output holds only answers.
-inline int ServeStandardStreams(const CallTable& table) {
+template <class Handler>
+int ServeStandardStreams(Handler& handler) {
     Platform::Console::SetSink([](Platform::LogType, const std::string& m) { std::cerr << m << "\n"; });
-    return ServeLines(table);
+    return ServeLines(handler);
 }
 
 }  // namespace Corvane::Probe

@@ -1,19 +1,9 @@
 // corvane_render_probe: JSON requests on standard input, one per line; one
 // JSON answer per line on standard output. See REFERENCE.md.
-#include <iostream>
-#include <string>
-
-#include "platform/console/console.h"
+#include "helpers/probe/line_protocol.h"
 #include "render/probe/probe.h"
 
 int main() {
-    // Log lines go to standard error so that standard output holds only answers.
-    Corvane::Platform::Console::SetSink([](Corvane::Platform::LogType, const std::string& m) { std::cerr << m << "\n"; });
     Corvane::RenderProbe::Probe probe;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        std::cout << probe.Handle(line) << "\n" << std::flush;
-    }
-    return 0;
+    return Corvane::Probe::ServeStandardStreams(probe);
 }
